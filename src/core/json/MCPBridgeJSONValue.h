@@ -1,0 +1,99 @@
+// The one JSON value type of the system: bridge parameters, results and event
+// payloads, attribute values, diff readings, and every MCP message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ombrix {
+
+class MCPBridgeJSONValue;
+
+/// An immutable JSON object: members kept sorted by key bytes, each key once.
+/// Sorting at construction gives the "keys sorted" text forms for free and
+/// makes duplicate-key handling (last one wins) a linear pass.
+class JsonObject {
+public:
+    using Member = std::pair<std::string, MCPBridgeJSONValue>;
+
+    JsonObject() = default;
+    /// Takes members in any order; when a key repeats, the last occurrence wins.
+    explicit JsonObject(std::vector<Member> members);
+
+    /// The member under exactly this key (byte comparison), or nullptr.
+    [[nodiscard]] const MCPBridgeJSONValue* find(std::string_view key) const;
+    [[nodiscard]] std::size_t size() const { return members_.size(); }
+    [[nodiscard]] bool empty() const { return members_.empty(); }
+    [[nodiscard]] auto begin() const { return members_.begin(); }
+    [[nodiscard]] auto end() const { return members_.end(); }
+
+private:
+    std::vector<Member> members_;
+};
+
+using JsonArray = std::vector<MCPBridgeJSONValue>;
+
+/// A JSON value of exactly seven cases. Arrays and objects are shared
+/// immutably, so copies are cheap; nothing refers back into a value.
+class MCPBridgeJSONValue {
+public:
+    enum class Kind : std::uint8_t { boolean, integer, number, string, array, object, null };
+
+    /// The null case; also the default.
+    MCPBridgeJSONValue() = default;
+
+    static MCPBridgeJSONValue boolean(bool value);
+    static MCPBridgeJSONValue integer(std::int64_t value);
+    /// The double case (named `number` because `double` is a keyword).
+    static MCPBridgeJSONValue number(double value);
+    static MCPBridgeJSONValue string(std::string value);
+    static MCPBridgeJSONValue array(JsonArray elements);
+    static MCPBridgeJSONValue object(JsonObject members);
+    static MCPBridgeJSONValue object(std::vector<JsonObject::Member> members);
+    static MCPBridgeJSONValue null() { return {}; }
+
+    [[nodiscard]] Kind kind() const { return static_cast<Kind>(storage_.index()); }
+    [[nodiscard]] bool isBool() const { return kind() == Kind::boolean; }
+    [[nodiscard]] bool isInteger() const { return kind() == Kind::integer; }
+    [[nodiscard]] bool isDouble() const { return kind() == Kind::number; }
+    [[nodiscard]] bool isString() const { return kind() == Kind::string; }
+    [[nodiscard]] bool isArray() const { return kind() == Kind::array; }
+    [[nodiscard]] bool isObject() const { return kind() == Kind::object; }
+    [[nodiscard]] bool isNull() const { return kind() == Kind::null; }
+
+    /// Payload access; each requires the matching case.
+    [[nodiscard]] bool asBool() const { return std::get<bool>(storage_); }
+    [[nodiscard]] std::int64_t asInteger() const { return std::get<std::int64_t>(storage_); }
+    [[nodiscard]] double asDouble() const { return std::get<double>(storage_); }
+    [[nodiscard]] const std::string& asString() const { return std::get<std::string>(storage_); }
+    [[nodiscard]] const JsonArray& asArray() const { return *std::get<ArrayPtr>(storage_); }
+    [[nodiscard]] const JsonObject& asObject() const { return *std::get<ObjectPtr>(storage_); }
+
+    /// Equality by the bridge's rules: different cases never equal, doubles
+    /// by IEEE comparison, strings (and object keys) by canonical equivalence.
+    friend bool operator==(const MCPBridgeJSONValue& a, const MCPBridgeJSONValue& b);
+
+private:
+    using ArrayPtr = std::shared_ptr<const JsonArray>;
+    using ObjectPtr = std::shared_ptr<const JsonObject>;
+    // Alternative order matches Kind.
+    using Storage = std::variant<bool, std::int64_t, double, std::string, ArrayPtr, ObjectPtr, std::monostate>;
+
+    template <typename T>
+    explicit MCPBridgeJSONValue(std::in_place_type_t<T> tag, T&& payload) : storage_(tag, std::forward<T>(payload)) {}
+
+    Storage storage_{std::in_place_type<std::monostate>};
+};
+
+/// General-purpose name for the same type, used where nothing bridge-specific is meant.
+using JsonValue = MCPBridgeJSONValue;
+
+/// Whether two texts are canonically equivalent Unicode (equal after NFC).
+bool canonicallyEquivalent(std::string_view a, std::string_view b);
+
+} // namespace ombrix
