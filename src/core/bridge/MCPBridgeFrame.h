@@ -1,0 +1,76 @@
+// The frames that cross the host bridge socket, and the two errors a response
+// can turn into when its caller asks for a record.
+#pragma once
+
+#include "core/json/MCPBridgeJSONValue.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace ombrix {
+
+enum class MCPBridgeFrameKind { request, response, event };
+
+/// The host's report of a failed request; thrown as-is by `decodeResult`.
+/// `what()` is "<code>: <message>".
+class MCPBridgeErrorPayload : public std::runtime_error {
+public:
+    MCPBridgeErrorPayload(std::string code, std::string message);
+    [[nodiscard]] const std::string& code() const { return code_; }
+    [[nodiscard]] const std::string& message() const { return message_; }
+
+private:
+    std::string code_;
+    std::string message_;
+};
+
+/// A response that carries neither an error nor a result.
+/// `what()` is "Host returned a success frame without a `result` body (request id <id>)."
+class BridgeResponseError : public std::runtime_error {
+public:
+    static BridgeResponseError missingResult(std::string requestIdentifier);
+    [[nodiscard]] const std::string& requestIdentifier() const { return requestIdentifier_; }
+
+private:
+    BridgeResponseError(std::string requestIdentifier, const std::string& description);
+    std::string requestIdentifier_;
+};
+
+struct MCPBridgeRequest {
+    MCPBridgeFrameKind kind = MCPBridgeFrameKind::request;
+    std::string identifier;                  // "id"
+    std::string method;                      // "method"
+    std::optional<JsonObject> parameters;    // "params", left out when absent
+
+    MCPBridgeRequest(std::string identifier, std::string method, std::optional<JsonObject> parameters);
+};
+
+struct MCPBridgeResponse {
+    MCPBridgeFrameKind kind = MCPBridgeFrameKind::response;
+    std::string identifier;                          // "id"
+    std::optional<MCPBridgeJSONValue> result;        // JSON null reads as absent
+    std::optional<MCPBridgeErrorPayload> error;
+
+    /// Throws the error payload, or `missingResult`, or the decoding error of
+    /// reading `T` from the result; else returns the record.
+    template <typename T>
+    T decodeResult() const;
+};
+
+struct MCPBridgeEvent {
+    MCPBridgeFrameKind kind = MCPBridgeFrameKind::event;
+    std::string topic;
+    std::optional<JsonObject> payload;
+};
+
+// Coding. Frame text is compact with no defined member order. Reading throws
+// `DecodingError`; it does not check that "kind" names the record's own kind.
+std::string encodeRequestFrame(const MCPBridgeRequest& request);
+MCPBridgeResponse decodeResponseFrame(std::string_view line);
+MCPBridgeEvent decodeEventFrame(std::string_view line);
+MCPBridgeResponse decodeResponse(const MCPBridgeJSONValue& frame);
+MCPBridgeEvent decodeEvent(const MCPBridgeJSONValue& frame);
+
+} // namespace ombrix
