@@ -49,7 +49,11 @@ TEST(ResourceTexts, UrisNamesAndMimeTypes) {
     EXPECT_EQ(targetsURI, "ombrix://targets");
     EXPECT_EQ(hierarchyURITemplate, "ombrix://targets/{targetIdentifier}/hierarchy");
     // The template's variable and the declared parameter must be the same name, or reads never bind it.
-    EXPECT_NE(hierarchyURITemplate.find("{" + std::string(hierarchyParameter) + "}"), std::string_view::npos);
+    const auto at = hierarchyURITemplate.find(hierarchyParameter);
+    ASSERT_NE(at, std::string_view::npos);
+    ASSERT_GT(at, 0U);
+    EXPECT_EQ(hierarchyURITemplate[at - 1], '{');
+    EXPECT_EQ(hierarchyURITemplate[at + hierarchyParameter.size()], '}');
     EXPECT_EQ(targetsName, "Attached targets");
     EXPECT_EQ(hierarchyName, "Target view hierarchy");
     EXPECT_EQ(targetsFunction, "targetsResource");
