@@ -1,0 +1,65 @@
+#include "core/models/RecordCodingSupport.h"
+
+#include "core/json/DecodingError.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace ombrix::recordCoding {
+
+std::string describePath(const DecodePath* path) {
+    std::vector<const DecodePath*> steps;
+    for (const DecodePath* step = path; step != nullptr; step = step->parent) steps.push_back(step);
+    std::string text;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if ((*step)->isElement) {
+            text += '[';
+            text += std::to_string((*step)->index);
+            text += ']';
+        } else {
+            if (!text.empty()) text += '.';
+            text += (*step)->member;
+        }
+    }
+    return text;
+}
+
+void failDecoding(const DecodePath* path, std::string_view reason) {
+    std::string description = describePath(path);
+    if (!description.empty()) description += ": ";
+    description += reason;
+    throw DecodingError(description);
+}
+
+void failWrongKind(const DecodePath* path, std::string_view expected, const JsonValue& found) {
+    std::string reason = "expected ";
+    reason += expected;
+    if (found.isNull()) reason += ", got null";
+    failDecoding(path, reason);
+}
+
+void failOutOfRange(const DecodePath* path, std::int64_t found) {
+    failDecoding(path, "integer out of range, got " + std::to_string(found));
+}
+
+void failUnknownName(const DecodePath* path, std::string_view found) {
+    std::string reason = "unknown name \"";
+    reason += found;
+    reason += '"';
+    failDecoding(path, reason);
+}
+
+std::int64_t readWholeNumber(const JsonValue& value, const DecodePath* path) {
+    if (value.isInteger()) return value.asInteger();
+    if (!value.isDouble()) failWrongKind(path, "an integer", value);
+    const double number = value.asDouble();
+    // 2^63 is exact as a double; every whole double below it fits in int64.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::trunc(number) == number && number >= -limit && number < limit) return static_cast<std::int64_t>(number);
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, number);
+    failDecoding(path, "expected an integer, got " + std::string(text, written.ptr));
+}
+
+} // namespace ombrix::recordCoding
