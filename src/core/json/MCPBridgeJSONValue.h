@@ -32,7 +32,12 @@ public:
     [[nodiscard]] auto begin() const { return members_.begin(); }
     [[nodiscard]] auto end() const { return members_.end(); }
 
+    /// Same size, and each key of either has a canonically equivalent key in
+    /// the other with an equal value.
+    friend bool operator==(const JsonObject& a, const JsonObject& b);
+
 private:
+    friend class MCPBridgeJSONValue;
     std::vector<Member> members_;
 };
 
@@ -46,6 +51,13 @@ public:
 
     /// The null case; also the default.
     MCPBridgeJSONValue() = default;
+    MCPBridgeJSONValue(const MCPBridgeJSONValue&) = default;
+    MCPBridgeJSONValue(MCPBridgeJSONValue&&) noexcept = default;
+    MCPBridgeJSONValue& operator=(const MCPBridgeJSONValue&) = default;
+    MCPBridgeJSONValue& operator=(MCPBridgeJSONValue&&) noexcept = default;
+    /// Releases nested containers without recursion, so that the deepest
+    /// values the reader admits never exhaust the stack.
+    ~MCPBridgeJSONValue();
 
     static MCPBridgeJSONValue boolean(bool value);
     static MCPBridgeJSONValue integer(std::int64_t value);
@@ -79,13 +91,19 @@ public:
     friend bool operator==(const MCPBridgeJSONValue& a, const MCPBridgeJSONValue& b);
 
 private:
-    using ArrayPtr = std::shared_ptr<const JsonArray>;
-    using ObjectPtr = std::shared_ptr<const JsonObject>;
+    friend class JsonObject;
+    // Never mutated once built, except by the destructor of the last owner,
+    // which moves the children out to release them iteratively.
+    using ArrayPtr = std::shared_ptr<JsonArray>;
+    using ObjectPtr = std::shared_ptr<JsonObject>;
     // Alternative order matches Kind.
     using Storage = std::variant<bool, std::int64_t, double, std::string, ArrayPtr, ObjectPtr, std::monostate>;
 
     template <typename T>
     explicit MCPBridgeJSONValue(std::in_place_type_t<T> tag, T&& payload) : storage_(tag, std::forward<T>(payload)) {}
+
+    // Moves the children of a container this value alone owns into `out`.
+    void releaseChildrenInto(std::vector<MCPBridgeJSONValue>& out);
 
     Storage storage_{std::in_place_type<std::monostate>};
 };

@@ -1,0 +1,193 @@
+#include "core/json/JsonReader.h"
+
+#include "core/json/DecodingError.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace ombrix {
+
+namespace {
+
+using boost::json::error_code;
+using boost::json::string_view;
+
+// Builds values straight from the tokenizer's events. Finished values wait on
+// one flat stack until their container closes (the tokenizer reports how many
+// elements it had), so building never recurses however deep the text nests.
+class ValueBuilder {
+public:
+    static constexpr std::size_t max_array_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_object_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_string_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_key_size = std::numeric_limits<std::size_t>::max();
+
+    /// Set when the builder itself refused the text (a number out of range).
+    std::optional<std::string> refusal;
+
+    MCPBridgeJSONValue takeResult() {
+        MCPBridgeJSONValue result = std::move(values_.back());
+        values_.clear();
+        return result;
+    }
+
+    bool on_document_begin(error_code&) { return true; }
+    bool on_document_end(error_code&) { return true; }
+
+    bool on_array_begin(error_code&) { return true; }
+    bool on_array_end(std::size_t count, error_code&) {
+        const auto first = values_.end() - static_cast<std::ptrdiff_t>(count);
+        JsonArray elements(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+        values_.erase(first, values_.end());
+        values_.push_back(MCPBridgeJSONValue::array(std::move(elements)));
+        return true;
+    }
+
+    bool on_object_begin(error_code&) { return true; }
+    bool on_object_end(std::size_t count, error_code&) {
+        const auto firstValue = values_.end() - static_cast<std::ptrdiff_t>(count);
+        const auto firstKey = keys_.end() - static_cast<std::ptrdiff_t>(count);
+        std::vector<JsonObject::Member> members;
+        members.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto offset = static_cast<std::ptrdiff_t>(i);
+            members.emplace_back(std::move(firstKey[offset]), std::move(firstValue[offset]));
+        }
+        values_.erase(firstValue, values_.end());
+        keys_.erase(firstKey, keys_.end());
+        values_.push_back(MCPBridgeJSONValue::object(JsonObject(std::move(members))));
+        return true;
+    }
+
+    bool on_string_part(string_view part, std::size_t, error_code&) {
+        pending_.append(part.data(), part.size());
+        return true;
+    }
+    bool on_string(string_view last, std::size_t, error_code&) {
+        values_.push_back(MCPBridgeJSONValue::string(finishText(last)));
+        return true;
+    }
+
+    bool on_key_part(string_view part, std::size_t, error_code&) {
+        pending_.append(part.data(), part.size());
+        return true;
+    }
+    bool on_key(string_view last, std::size_t, error_code&) {
+        keys_.push_back(finishText(last));
+        return true;
+    }
+
+    bool on_number_part(string_view part, error_code&) {
+        pending_.append(part.data(), part.size());
+        return true;
+    }
+    bool on_int64(std::int64_t value, string_view, error_code&) {
+        pending_.clear();
+        values_.push_back(MCPBridgeJSONValue::integer(value));
+        return true;
+    }
+    // Beyond the int64 range: the value becomes the nearest double.
+    bool on_uint64(std::uint64_t, string_view last, error_code& ec) { return on_double(0.0, last, ec); }
+    bool on_double(double approximation, string_view last, error_code& ec) {
+        const std::string_view text = finishNumberText(last);
+        // The tokenizer's own conversion can be one unit off; from_chars is exact.
+        double value = 0.0;
+        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (status == std::errc::result_out_of_range) {
+            // Out of range one way or the other; the approximation tells which.
+            if (std::isinf(approximation) || std::fabs(approximation) >= 1.0) {
+                refusal = "number " + std::string(text) + " is beyond the range of a double";
+                ec = boost::json::error::exponent_overflow;
+                return false;
+            }
+            value = text.front() == '-' ? -0.0 : 0.0; // underflow rounds to zero
+        } else if (status != std::errc{} || end != text.data() + text.size()) {
+            refusal = "unreadable number " + std::string(text);
+            ec = boost::json::error::syntax;
+            return false;
+        }
+        values_.push_back(MCPBridgeJSONValue::number(value));
+        return true;
+    }
+
+    bool on_bool(bool value, error_code&) {
+        values_.push_back(MCPBridgeJSONValue::boolean(value));
+        return true;
+    }
+    bool on_null(error_code&) {
+        values_.emplace_back();
+        return true;
+    }
+    bool on_comment_part(string_view, error_code&) { return true; }
+    bool on_comment(string_view, error_code&) { return true; }
+
+private:
+    // A string or key that arrived in one piece is built in one allocation;
+    // pieces (split around escapes) gather in `pending_` first.
+    std::string finishText(string_view last) {
+        if (pending_.empty()) {
+            return std::string(last.data(), last.size());
+        }
+        pending_.append(last.data(), last.size());
+        std::string text = std::move(pending_);
+        pending_.clear();
+        return text;
+    }
+
+    std::string_view finishNumberText(string_view last) {
+        if (pending_.empty()) {
+            return {last.data(), last.size()};
+        }
+        pending_.append(last.data(), last.size());
+        numberText_.assign(pending_);
+        pending_.clear();
+        return numberText_;
+    }
+
+    std::vector<MCPBridgeJSONValue> values_;
+    std::vector<std::string> keys_;
+    std::string pending_;
+    std::string numberText_;
+};
+
+boost::json::parse_options readerOptions() {
+    boost::json::parse_options options;
+    options.max_depth = maximumJsonDepth;
+    return options;
+}
+
+[[noreturn]] void throwInvalid(std::size_t offset, const std::string& reason) {
+    throw DecodingError("Invalid JSON at byte " + std::to_string(offset) + ": " + reason);
+}
+
+} // namespace
+
+MCPBridgeJSONValue parseJson(std::string_view text) {
+    boost::json::basic_parser<ValueBuilder> parser(readerOptions());
+    error_code ec;
+    const std::size_t consumed = parser.write_some(false, text.data(), text.size(), ec);
+    if (ec) {
+        if (parser.handler().refusal) {
+            throwInvalid(consumed, *parser.handler().refusal);
+        }
+        if (ec == boost::json::error::too_deep) {
+            throwInvalid(consumed, "nesting deeper than " + std::to_string(maximumJsonDepth) + " levels");
+        }
+        throwInvalid(consumed, ec.message());
+    }
+    if (consumed != text.size()) {
+        throwInvalid(consumed, "unexpected data after the JSON value");
+    }
+    return parser.handler().takeResult();
+}
+
+} // namespace ombrix
