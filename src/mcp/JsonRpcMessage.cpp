@@ -1,0 +1,128 @@
+#include "mcp/JsonRpcMessage.h"
+
+#include "core/json/DecodingError.h"
+#include "core/json/JsonReader.h"
+
+#include <cmath>
+
+namespace ombrix {
+namespace {
+
+bool isWholeNumber(const JsonValue& value) {
+    if (value.isInteger()) {
+        return true;
+    }
+    if (value.isDouble()) {
+        const double number = value.asDouble();
+        return std::isfinite(number) && std::trunc(number) == number;
+    }
+    return false;
+}
+
+std::optional<JsonValue> readIdentifier(const JsonObject& object) {
+    const JsonValue* id = object.find("id");
+    if (id == nullptr || id->isNull()) {
+        return std::nullopt;
+    }
+    if (!isJsonRpcIdentifier(*id)) {
+        throw DecodingError("member \"id\" must be a whole number or a string");
+    }
+    return *id;
+}
+
+void checkErrorObject(const JsonValue& error) {
+    if (!error.isObject()) {
+        throw DecodingError("member \"error\" must be an object");
+    }
+    const JsonValue* code = error.asObject().find("code");
+    if (code == nullptr || !isWholeNumber(*code)) {
+        throw DecodingError("member \"error.code\" must be a whole number");
+    }
+    const JsonValue* message = error.asObject().find("message");
+    if (message == nullptr || !message->isString()) {
+        throw DecodingError("member \"error.message\" must be a string");
+    }
+}
+
+// Skips a UTF-8 byte order mark and JSON whitespace.
+std::string_view skipLeadingBlanks(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
+    const auto first = text.find_first_not_of(" \t\n\r");
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+} // namespace
+
+bool isJsonRpcIdentifier(const JsonValue& value) {
+    return value.isString() || isWholeNumber(value);
+}
+
+const JsonValue* JsonRpcMessage::param(std::string_view name) const {
+    if (!params || !params->isObject()) {
+        return nullptr;
+    }
+    return params->asObject().find(name);
+}
+
+const std::string* JsonRpcMessage::stringParam(std::string_view name) const {
+    const JsonValue* value = param(name);
+    return value != nullptr && value->isString() ? &value->asString() : nullptr;
+}
+
+JsonRpcMessage decodeJsonRpcMessage(const JsonValue& value) {
+    if (!value.isObject()) {
+        throw DecodingError("a JSON-RPC message must be a JSON object");
+    }
+    const JsonObject& object = value.asObject();
+    const JsonValue* version = object.find("jsonrpc");
+    if (version == nullptr || !version->isString()) {
+        throw DecodingError("member \"jsonrpc\" must be a string");
+    }
+
+    JsonRpcMessage message;
+    message.id = readIdentifier(object);
+
+    if (const JsonValue* method = object.find("method")) {
+        if (!method->isString()) {
+            throw DecodingError("member \"method\" must be a string");
+        }
+        message.method = method->asString();
+        message.kind = message.id ? JsonRpcMessage::Kind::request : JsonRpcMessage::Kind::notification;
+        if (const JsonValue* params = object.find("params")) {
+            message.params = *params;
+        }
+        return message;
+    }
+    if (const JsonValue* error = object.find("error")) {
+        checkErrorObject(*error);
+        message.kind = JsonRpcMessage::Kind::error;
+        return message;
+    }
+    if (object.find("result") != nullptr) {
+        if (!message.id) {
+            throw DecodingError("a JSON-RPC result must have an \"id\"");
+        }
+        message.kind = JsonRpcMessage::Kind::result;
+        return message;
+    }
+    throw DecodingError("a JSON-RPC message needs \"method\", \"result\" or \"error\"");
+}
+
+std::vector<JsonRpcMessage> decodeJsonRpcLine(std::string_view line) {
+    const std::string_view text = skipLeadingBlanks(line);
+    const JsonValue document = parseJson(text);
+    std::vector<JsonRpcMessage> messages;
+    if (document.isArray()) {
+        messages.reserve(document.asArray().size());
+        for (const JsonValue& element : document.asArray()) {
+            messages.push_back(decodeJsonRpcMessage(element));
+        }
+    } else {
+        messages.push_back(decodeJsonRpcMessage(document));
+    }
+    return messages;
+}
+
+} // namespace ombrix

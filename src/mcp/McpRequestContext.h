@@ -1,0 +1,25 @@
+// What a handler learns about the request it is answering: the session it came
+// through (the "current session") and the protocol version in force for it.
+#pragma once
+
+#include "core/json/MCPBridgeJSONValue.h"
+
+#include <memory>
+#include <string>
+
+namespace ombrix {
+
+class McpSession;
+
+struct McpRequestContext {
+    /// The session the request arrived on. A handler may keep it to send
+    /// notifications later.
+    std::shared_ptr<McpSession> session;
+    /// The negotiated version; before initialize, the request's version marker
+    /// or the fallback version.
+    std::string protocolVersion;
+    /// The request's id as received.
+    JsonValue requestId;
+};
+
+} // namespace ombrix

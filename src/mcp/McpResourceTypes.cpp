@@ -1,0 +1,67 @@
+#include "mcp/McpResourceTypes.h"
+
+namespace ombrix {
+namespace {
+
+using Members = std::vector<JsonObject::Member>;
+
+void addOptional(Members& members, const char* key, const std::optional<std::string>& value) {
+    if (value) {
+        members.emplace_back(key, JsonValue::string(*value));
+    }
+}
+
+template <typename T, typename Encode>
+JsonValue listResult(const char* key, const std::vector<T>& items, Encode encode) {
+    JsonArray list;
+    list.reserve(items.size());
+    for (const T& item : items) {
+        list.push_back(encode(item));
+    }
+    return JsonValue::object(Members{{key, JsonValue::array(std::move(list))}});
+}
+
+} // namespace
+
+std::vector<std::string> McpResourceTemplate::variableNames() const {
+    std::vector<std::string> names;
+    std::size_t position = 0;
+    while ((position = uriTemplate.find('{', position)) != std::string::npos) {
+        const std::size_t close = uriTemplate.find('}', position);
+        if (close == std::string::npos) {
+            break;
+        }
+        names.push_back(uriTemplate.substr(position + 1, close - position - 1));
+        position = close + 1;
+    }
+    return names;
+}
+
+JsonValue resourceListResult(const std::vector<McpResource>& resources) {
+    return listResult("resources", resources, [](const McpResource& resource) {
+        Members members{{"uri", JsonValue::string(resource.uri)}, {"name", JsonValue::string(resource.name)}};
+        addOptional(members, "description", resource.description);
+        addOptional(members, "mimeType", resource.mimeType);
+        return JsonValue::object(std::move(members));
+    });
+}
+
+JsonValue resourceTemplateListResult(const std::vector<McpResourceTemplate>& templates) {
+    return listResult("resourceTemplates", templates, [](const McpResourceTemplate& resourceTemplate) {
+        Members members{{"uriTemplate", JsonValue::string(resourceTemplate.uriTemplate)},
+                        {"name", JsonValue::string(resourceTemplate.name)}};
+        addOptional(members, "description", resourceTemplate.description);
+        addOptional(members, "mimeType", resourceTemplate.mimeType);
+        return JsonValue::object(std::move(members));
+    });
+}
+
+JsonValue resourceReadResult(const std::vector<McpResourceContents>& contents) {
+    return listResult("contents", contents, [](const McpResourceContents& item) {
+        Members members{{"uri", JsonValue::string(item.uri)}, {"text", JsonValue::string(item.text)}};
+        addOptional(members, "mimeType", item.mimeType);
+        return JsonValue::object(std::move(members));
+    });
+}
+
+} // namespace ombrix
