@@ -4,7 +4,9 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -56,15 +58,21 @@ public:
     bool on_object_end(std::size_t count, error_code&) {
         const auto firstValue = values_.end() - static_cast<std::ptrdiff_t>(count);
         const auto firstKey = keys_.end() - static_cast<std::ptrdiff_t>(count);
+        sortMemberOrder(keys_.data() + (keys_.size() - count), count);
+        // Each member moves once, straight into its sorted place; of equal keys
+        // (adjacent after the stable sort) only the last read is kept.
         std::vector<JsonObject::Member> members;
         members.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto offset = static_cast<std::ptrdiff_t>(i);
-            members.emplace_back(std::move(firstKey[offset]), std::move(firstValue[offset]));
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto index = static_cast<std::ptrdiff_t>(memberOrder_[k]);
+            if (k + 1 < count && firstKey[static_cast<std::ptrdiff_t>(memberOrder_[k + 1])] == firstKey[index]) {
+                continue;
+            }
+            members.emplace_back(std::move(firstKey[index]), std::move(firstValue[index]));
         }
         values_.erase(firstValue, values_.end());
         keys_.erase(firstKey, keys_.end());
-        values_.push_back(MCPBridgeJSONValue::object(JsonObject(std::move(members))));
+        values_.push_back(MCPBridgeJSONValue::object(JsonObject(JsonObject::SortedUniqueKeys{}, std::move(members))));
         return true;
     }
 
@@ -131,6 +139,30 @@ public:
     bool on_comment(string_view, error_code&) { return true; }
 
 private:
+    // Fills `memberOrder_` with the positions 0..count-1 of `keys` in stable
+    // ascending key order. Objects are small, where insertion sort is fastest.
+    void sortMemberOrder(const std::string* keys, std::size_t count) {
+        memberOrder_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            memberOrder_[i] = static_cast<std::uint32_t>(i);
+        }
+        const auto keyLess = [keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
+        constexpr std::size_t insertionSortLimit = 32;
+        if (count > insertionSortLimit) {
+            std::stable_sort(memberOrder_.begin(), memberOrder_.end(), keyLess);
+            return;
+        }
+        for (std::size_t i = 1; i < count; ++i) {
+            const std::uint32_t moving = memberOrder_[i];
+            std::size_t hole = i;
+            while (hole > 0 && keyLess(moving, memberOrder_[hole - 1])) {
+                memberOrder_[hole] = memberOrder_[hole - 1];
+                --hole;
+            }
+            memberOrder_[hole] = moving;
+        }
+    }
+
     // A string or key that arrived in one piece is built in one allocation;
     // pieces (split around escapes) gather in `pending_` first.
     std::string finishText(string_view last) {
@@ -155,6 +187,7 @@ private:
 
     std::vector<MCPBridgeJSONValue> values_;
     std::vector<std::string> keys_;
+    std::vector<std::uint32_t> memberOrder_;
     std::string pending_;
     std::string numberText_;
 };

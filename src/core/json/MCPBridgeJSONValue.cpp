@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -11,6 +12,9 @@
 namespace ombrix {
 
 namespace {
+
+// Nesting of container destructions under way on this thread.
+thread_local std::size_t destructionDepth = 0;
 
 bool keyLess(const JsonObject::Member& a, const JsonObject::Member& b) { return a.first < b.first; }
 
@@ -128,6 +132,11 @@ JsonObject::JsonObject(std::vector<Member> members) : members_(std::move(members
     }
 }
 
+JsonObject::JsonObject(SortedUniqueKeys, std::vector<Member> members) : members_(std::move(members)) {
+    assert(std::adjacent_find(members_.begin(), members_.end(),
+                              [](const Member& a, const Member& b) { return !(a.first < b.first); }) == members_.end());
+}
+
 const MCPBridgeJSONValue* JsonObject::find(std::string_view key) const {
     const auto it = std::lower_bound(members_.begin(), members_.end(), key,
                                      [](const Member& member, std::string_view k) { return std::string_view(member.first) < k; });
@@ -152,6 +161,18 @@ bool operator==(const JsonObject& a, const JsonObject& b) {
 }
 
 MCPBridgeJSONValue::~MCPBridgeJSONValue() {
+    if (!std::holds_alternative<ArrayPtr>(storage_) && !std::holds_alternative<ObjectPtr>(storage_)) {
+        return;
+    }
+    // Shallow values (nearly all) are released the plain recursive way, which is fastest;
+    // past a depth bound the children go onto a work list instead, so the stack stays bounded.
+    constexpr std::size_t recursionBound = 64;
+    if (destructionDepth < recursionBound) {
+        ++destructionDepth;
+        storage_.emplace<std::monostate>();
+        --destructionDepth;
+        return;
+    }
     std::vector<MCPBridgeJSONValue> pending;
     releaseChildrenInto(pending);
     while (!pending.empty()) {

@@ -25,6 +25,11 @@ public:
     /// Takes members in any order; when a key repeats, the last occurrence wins.
     explicit JsonObject(std::vector<Member> members);
 
+    struct SortedUniqueKeys {};
+    /// Takes members already in strictly ascending key-byte order, as is (the
+    /// order is the caller's promise; it is checked only in debug builds).
+    JsonObject(SortedUniqueKeys, std::vector<Member> members);
+
     /// The member under exactly this key (byte comparison), or nullptr.
     [[nodiscard]] const MCPBridgeJSONValue* find(std::string_view key) const;
     [[nodiscard]] std::size_t size() const { return members_.size(); }

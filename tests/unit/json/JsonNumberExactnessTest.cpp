@@ -69,7 +69,9 @@ TEST(JsonNumberExactness, ShortestTextOfRandomBitPatternsReadsBackBitForBit) {
         expectSameBitsAfterReading(shortestText(value), value);
         // The same through the writer, as an array element.
         const std::string written = toJsonText(MCPBridgeJSONValue::array({MCPBridgeJSONValue::number(value)}));
-        EXPECT_EQ(written, "[" + shortestText(value) + "]");
+        std::string expected = "[";
+        expected.append(shortestText(value)).push_back(']');
+        EXPECT_EQ(written, expected);
         const MCPBridgeJSONValue back = parseJson(written).asArray().front();
         if (back.isDouble()) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(back.asDouble()), std::bit_cast<std::uint64_t>(value)) << written;

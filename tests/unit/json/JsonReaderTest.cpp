@@ -18,6 +18,8 @@ struct ReadCase {
     MCPBridgeJSONValue expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.text; }
+
 class ReadsTheRightCase : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadsTheRightCase, KindAndPayload) {
@@ -45,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"false", MCPBridgeJSONValue::boolean(false)}, ReadCase{"null", MCPBridgeJSONValue::null()},
         ReadCase{"\"12\"", str("12")}, ReadCase{"\"true\"", str("true")}, ReadCase{"\"\"", str("")},
         ReadCase{" \t\r\n 7 \n", integer(7)}, ReadCase{R"("a\/b\\c\"d\n\u00e9\ud83d\ude00")", str("a/b\\c\"d\n\xc3\xa9\xf0\x9f\x98\x80")},
-        ReadCase{"\"caf\xc3\xa9\"", str("caf\xc3\xa9")}));
+        ReadCase{"\"caf\xc3\xa9\"", str("caf\xc3\xa9")}), CaseNumberName());
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, ReadsTheRightCase,
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Duplicate keys: the last one wins.
                     ReadCase{R"({"a":1,"b":2,"a":3})", MCPBridgeJSONValue::object({{"a", integer(3)}, {"b", integer(2)}})},
                     ReadCase{R"({"a":1,"a":2,"a":{"x":1}})",
-                             MCPBridgeJSONValue::object({{"a", MCPBridgeJSONValue::object({{"x", integer(1)}})}})}));
+                             MCPBridgeJSONValue::object({{"a", MCPBridgeJSONValue::object({{"x", integer(1)}})}})}), CaseNumberName());
 
 TEST(JsonReader, NegativeZeroKeepsItsSignAsDouble) {
     EXPECT_TRUE(std::signbit(parseJson("-0.0").asDouble()));
@@ -122,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Malformed, RejectsMalformedText,
                                          "\"\xe2\x82\"", "\"\xed\xa0\x80\"", "\"\xc0\xaf\"", "{\"\xff\":1}",
                                          R"("\ud800")", R"("\udc00")", R"("\ud800x")", R"("\ud800\u0041")", R"("\x")",
                                          R"("\u12")", "[1e400]", "-1e400", "1e99999999999", "/*c*/1",
-                                         std::string("1\0", 2), std::string("\"a\0b\"", 5)));
+                                         std::string("1\0", 2), std::string("\"a\0b\"", 5)), CaseNumberName());
 
 TEST(JsonReader, ErrorNamesTheByteAndTheReason) {
     try {

@@ -4,7 +4,9 @@
 #include "core/json/DecodingError.h"
 #include "core/json/JsonWriter.h"
 
+#include <cstddef>
 #include <ostream>
+#include <string>
 
 namespace ombrix {
 
@@ -15,5 +17,14 @@ inline void PrintTo(const MCPBridgeJSONValue& value, std::ostream* os) {
         *os << "<non-finite double>";
     }
 }
+
+/// Parameterised cases named by position: test names must not depend on the
+/// printed parameter (it may hold addresses, blanks or quotes).
+struct CaseNumberName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return "case" + std::to_string(info.index);
+    }
+};
 
 } // namespace ombrix

@@ -25,6 +25,8 @@ struct EqualityCase {
     bool equal;
 };
 
+void PrintTo(const EqualityCase& c, std::ostream* os) { *os << c.name; }
+
 class Equality : public testing::TestWithParam<EqualityCase> {};
 
 TEST_P(Equality, FollowsTheValueRules) {

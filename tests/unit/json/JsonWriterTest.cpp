@@ -19,6 +19,8 @@ struct WriteCase {
     std::string expected;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.expected; }
+
 class WritesCompactText : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(WritesCompactText, AndReadsBackEqual) {
@@ -45,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{V::array({}), "[]"}, WriteCase{V::object(JsonObject()), "{}"},
         WriteCase{V::array({V::null(), V::integer(1), V::array({V::array({})})}), "[null,1,[[]]]"},
         WriteCase{V::object({{"b", V::integer(1)}, {"a", V::object({{"d/e", V::string("x")}, {"c", V::array({})}})}}),
-                  R"({"a":{"c":[],"d/e":"x"},"b":1})"}));
+                  R"({"a":{"c":[],"d/e":"x"},"b":1})"}), CaseNumberName());
 
 TEST(JsonWriter, DoublesUseShortestRoundTripTextAndStayDoubles) {
     // An integral double is written without a fraction; it then reads back as an integer.
