@@ -29,16 +29,6 @@ std::string canonicalComposedForm(std::string_view text) {
     return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
 }
 
-bool canonicallyEqualText(std::string_view a, std::string_view b) {
-    if (a == b) {
-        return true;
-    }
-    if (isAsciiText(a) && isAsciiText(b)) {
-        return false;
-    }
-    return canonicalComposedForm(a) == canonicalComposedForm(b);
-}
-
 bool canonicallyLess(std::string_view a, std::string_view b) {
     if (isAsciiText(a) && isAsciiText(b)) {
         return a < b;

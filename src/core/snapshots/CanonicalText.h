@@ -1,6 +1,7 @@
 // Identifiers and names are compared as Unicode text: two spellings of the same
 // characters (precomposed or combining) are one text. Real identifiers are ASCII,
 // so every helper here answers ASCII input without normalising anything.
+// Equality is `canonicallyEquivalent` of the JSON value's unit.
 #pragma once
 
 #include <string>
@@ -15,9 +16,6 @@ namespace ombrix {
 /// `text` in Unicode canonical composed form (NFC). Text that is not valid UTF-8
 /// has no such form and is returned unchanged.
 [[nodiscard]] std::string canonicalComposedForm(std::string_view text);
-
-/// Whether the two texts are canonically equivalent (equal after NFC).
-[[nodiscard]] bool canonicallyEqualText(std::string_view a, std::string_view b);
 
 /// Ordering by Unicode scalar values of the canonical composed forms. UTF-8 byte
 /// order is scalar-value order, so this compares the NFC bytes.

@@ -1,6 +1,5 @@
 #include "core/snapshots/FieldComparison.h"
 
-#include "core/snapshots/CanonicalText.h"
 
 #include <cmath>
 #include <optional>
@@ -42,7 +41,7 @@ bool parentsDiffer(const SnapshotNodeIndex& base, NodePosition basePosition, con
     if (baseParent == noNodePosition || headParent == noNodePosition) {
         return baseParent != headParent;
     }
-    return !canonicallyEqualText(base.objectIdentifierAt(baseParent), head.objectIdentifierAt(headParent));
+    return !canonicallyEquivalent(base.objectIdentifierAt(baseParent), head.objectIdentifierAt(headParent));
 }
 
 MCPBridgeJSONValue optionalTextValue(const std::optional<std::string>& text) {

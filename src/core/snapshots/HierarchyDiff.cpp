@@ -1,5 +1,6 @@
 #include "core/snapshots/HierarchyDiff.h"
 
+#include "core/json/MCPBridgeJSONValue.h"
 #include "core/snapshots/CanonicalText.h"
 #include "core/snapshots/ComparedSide.h"
 #include "core/snapshots/FieldComparison.h"
@@ -21,14 +22,14 @@ struct ChangedView {
 };
 
 void rejectMismatchedSnapshots(const HierarchySnapshot& base, const HierarchySnapshot& head) {
-    if (!canonicallyEqualText(base.targetIdentifier(), head.targetIdentifier())) {
+    if (!canonicallyEquivalent(base.targetIdentifier(), head.targetIdentifier())) {
         throw SnapshotError("diff.targetMismatch",
                             "'" + base.identifier() + "' was captured from target " + base.targetIdentifier() +
                                 " and '" + head.identifier() + "' from target " + head.targetIdentifier() +
                                 ". Object identifiers are only unique within one inspection session, so a "
                                 "cross-target diff would align unrelated views.");
     }
-    if (canonicallyEqualText(base.identifier(), head.identifier())) {
+    if (canonicallyEquivalent(base.identifier(), head.identifier())) {
         throw SnapshotError("diff.sameSnapshot", "Both sides name '" + base.identifier() +
                                                      "'. Capture a second snapshot after the interaction you "
                                                      "want to measure, then diff the two.");

@@ -1,6 +1,6 @@
 #include "core/snapshots/SnapshotStore.h"
 
-#include "core/snapshots/CanonicalText.h"
+#include "core/json/MCPBridgeJSONValue.h"
 #include "core/snapshots/SnapshotError.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace ombrix {
 namespace {
 
 bool holdsTarget(const HierarchySnapshot& snapshot, const std::optional<std::string>& targetIdentifier) {
-    return !targetIdentifier || canonicallyEqualText(snapshot.targetIdentifier(), *targetIdentifier);
+    return !targetIdentifier || canonicallyEquivalent(snapshot.targetIdentifier(), *targetIdentifier);
 }
 
 } // namespace
@@ -48,7 +48,7 @@ SnapshotStore::allSnapshots(const std::optional<std::string>& targetIdentifier) 
 
 std::shared_ptr<const HierarchySnapshot> SnapshotStore::snapshot(std::string_view withIdentifier) const {
     for (const auto& snapshot : snapshots_) {
-        if (canonicallyEqualText(snapshot->identifier(), withIdentifier)) {
+        if (canonicallyEquivalent(snapshot->identifier(), withIdentifier)) {
             return snapshot;
         }
     }
@@ -61,7 +61,7 @@ std::shared_ptr<const HierarchySnapshot> SnapshotStore::snapshot(std::string_vie
 
 bool SnapshotStore::drop(std::string_view identifier) {
     return std::erase_if(snapshots_, [&](const auto& snapshot) {
-               return canonicallyEqualText(snapshot->identifier(), identifier);
+               return canonicallyEquivalent(snapshot->identifier(), identifier);
            }) > 0;
 }
 
