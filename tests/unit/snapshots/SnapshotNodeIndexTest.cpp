@@ -196,13 +196,19 @@ TEST(SnapshotNodeIndex, EqualityComparesEveryPart) {
     EXPECT_FALSE(index == SnapshotNodeIndex(repeated));
 }
 
+std::string chainIdentifier(int level) {
+    std::string identifier = "n";
+    identifier += std::to_string(level);
+    return identifier;
+}
+
 // A chain far deeper than any call stack would take, built and taken apart
 // without recursion (the snapshot releases it).
 TEST(SnapshotNodeIndex, IndexesAVeryDeepChainWithoutRecursion) {
     constexpr int levels = 100'000;
-    ViewNode chain = view("n" + std::to_string(levels - 1), "Leaf");
+    ViewNode chain = view(chainIdentifier(levels - 1), "Leaf");
     for (int level = levels - 2; level >= 0; --level) {
-        ViewNode parent = view("n" + std::to_string(level), "V");
+        ViewNode parent = view(chainIdentifier(level), "V");
         parent.childObjectIdentifiers = {chain.objectIdentifier};
         parent.children.emplace();
         parent.children->push_back(std::move(chain));
@@ -215,11 +221,11 @@ TEST(SnapshotNodeIndex, IndexesAVeryDeepChainWithoutRecursion) {
 
     EXPECT_EQ(index.nodeCount(), levels);
     EXPECT_EQ(index.subtreeNodeCountAt(0), levels);
-    const auto deepest = index.positionOf("n" + std::to_string(levels - 1));
+    const auto deepest = index.positionOf(chainIdentifier(levels - 1));
     ASSERT_TRUE(deepest);
     EXPECT_EQ(index.depthAt(*deepest), levels - 1);
     EXPECT_EQ(index.subtreeNodeCountAt(*deepest), 1);
-    EXPECT_EQ(index.objectIdentifierAt(index.parentPositionAt(*deepest)), "n" + std::to_string(levels - 2));
+    EXPECT_EQ(index.objectIdentifierAt(index.parentPositionAt(*deepest)), chainIdentifier(levels - 2));
     EXPECT_EQ(index.node("n3")->structuralPath, "V[0]/V[0]/V[0]/V[0]");
     EXPECT_EQ(index.subtreeObjectIdentifiers("n99990").size(), 10U);
 }
