@@ -3,6 +3,9 @@
 #pragma once
 
 #include "core/json/MCPBridgeJSONValue.h"
+#include "core/models/RecordCoding.h"
+
+#include <boost/describe/enum.hpp>
 
 #include <optional>
 #include <stdexcept>
@@ -11,7 +14,9 @@
 
 namespace ombrix {
 
+/// Coded as exactly "request", "response" or "event".
 enum class MCPBridgeFrameKind { request, response, event };
+BOOST_DESCRIBE_ENUM(MCPBridgeFrameKind, request, response, event)
 
 /// The host's report of a failed request; thrown as-is by `decodeResult`.
 /// `what()` is "<code>: <message>".
@@ -65,12 +70,29 @@ struct MCPBridgeEvent {
     std::optional<JsonObject> payload;
 };
 
-// Coding. Frame text is compact with no defined member order. Reading throws
-// `DecodingError`; it does not check that "kind" names the record's own kind.
+// Coding. Frame text is compact with no defined member order and no line feed.
+// Reading throws `DecodingError` and fails as a whole; it does not check that
+// "kind" names the record's own kind. The system writes requests and reads
+// responses and events; the other directions serve the test host.
 std::string encodeRequestFrame(const MCPBridgeRequest& request);
 MCPBridgeResponse decodeResponseFrame(std::string_view line);
 MCPBridgeEvent decodeEventFrame(std::string_view line);
 MCPBridgeResponse decodeResponse(const MCPBridgeJSONValue& frame);
 MCPBridgeEvent decodeEvent(const MCPBridgeJSONValue& frame);
+
+MCPBridgeRequest decodeRequestFrame(std::string_view line);
+MCPBridgeRequest decodeRequest(const MCPBridgeJSONValue& frame);
+std::string encodeResponseFrame(const MCPBridgeResponse& response);
+std::string encodeEventFrame(const MCPBridgeEvent& event);
+
+template <typename T>
+T MCPBridgeResponse::decodeResult() const {
+    if (error) throw *error;
+    if (!result) throw BridgeResponseError::missingResult(identifier);
+    // Read straight from the value: the record rules give what writing the
+    // result out and reading it back would (an integer reads into a number
+    // field, a whole-valued double into an integer field).
+    return decodeRecord<T>(*result);
+}
 
 } // namespace ombrix
