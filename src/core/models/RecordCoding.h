@@ -301,9 +301,19 @@ struct Coder<T> {
         auto member = object.begin();
         const auto end = object.end();
         for (const FieldCoding<T>& field : sortedFields) {
-            while (member != end && std::string_view(member->first) < field.name) ++member;
-            const bool present = member != end && std::string_view(member->first) == field.name;
-            field.decode(out, present ? &member->second : nullptr, path);
+            const JsonValue* found = nullptr;
+            // Well-formed input has each field's key next, so equality (which
+            // compares lengths before bytes) is tried before order.
+            for (; member != end; ++member) {
+                const std::string_view key = member->first;
+                if (key == field.name) {
+                    found = &member->second;
+                    ++member;
+                    break;
+                }
+                if (field.name < key) break;
+            }
+            field.decode(out, found, path);
         }
     }
 
