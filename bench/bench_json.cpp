@@ -43,11 +43,38 @@ void BM_ParseJson(benchmark::State& state) {
     setBytes(state, text.size());
 }
 
+// Parsing alone: the previous document is released outside the timed region.
+void BM_ParseJsonWithoutRelease(benchmark::State& state) {
+    const std::string& text = documentText();
+    ombrix::JsonValue previous;
+    for (auto _ : state) {
+        ombrix::JsonValue value = ombrix::parseJson(text);
+        state.PauseTiming();
+        previous = std::move(value);
+        state.ResumeTiming();
+    }
+    setBytes(state, text.size());
+}
+
 void BM_WriteCompact(benchmark::State& state) {
     const ombrix::JsonValue value = ombrix::parseJson(documentText());
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string text = ombrix::toJsonText(value, ombrix::toolResultTextStyle);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    setBytes(state, bytes);
+}
+
+// The writer's primitives without a value tree to walk: the records of the
+// same tree written field by field.
+void BM_WriteRecordsCompact(benchmark::State& state) {
+    ombrix::HierarchyReadResult result;
+    result.roots = ombrix::bench::makeSyntheticTree(benchmarkNodeCount, 42);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = ombrix::recordToJsonText(result, ombrix::toolResultTextStyle);
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
@@ -69,7 +96,9 @@ void BM_WritePretty(benchmark::State& state) {
 
 BENCHMARK(BM_BoostParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseJsonWithoutRelease)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRecordsCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePretty)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

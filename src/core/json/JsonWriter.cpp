@@ -12,8 +12,8 @@ namespace ombrix {
 namespace {
 
 // Which bytes need an escape: 0 = copy as is, otherwise the letter after the
-// backslash ('u' for the \u00XX form). '/' is decided per style.
-constexpr std::array<char, 256> makeEscapeTable() {
+// backslash ('u' for the \u00XX form). One table per choice for '/'.
+constexpr std::array<char, 256> makeEscapeTable(bool escapeSlash) {
     std::array<char, 256> table{};
     for (int c = 0; c < 0x20; ++c) {
         table[static_cast<std::size_t>(c)] = 'u';
@@ -25,10 +25,14 @@ constexpr std::array<char, 256> makeEscapeTable() {
     table['\t'] = 't';
     table['"'] = '"';
     table['\\'] = '\\';
+    if (escapeSlash) {
+        table['/'] = '/';
+    }
     return table;
 }
 
-constexpr std::array<char, 256> escapeTable = makeEscapeTable();
+constexpr std::array<char, 256> escapesKeepingSlash = makeEscapeTable(false);
+constexpr std::array<char, 256> escapesWithSlash = makeEscapeTable(true);
 
 void appendEscape(std::string& out, unsigned char c, char letter) {
     if (letter != 'u') {
@@ -42,18 +46,17 @@ void appendEscape(std::string& out, unsigned char c, char letter) {
 }
 
 void appendQuoted(std::string& out, std::string_view text, bool escapeSlash) {
+    const std::array<char, 256>& escapes = escapeSlash ? escapesWithSlash : escapesKeepingSlash;
     out.push_back('"');
     const char* runStart = text.data();
     const char* const end = text.data() + text.size();
     for (const char* p = runStart; p != end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        char letter = escapeTable[c];
+        const char letter = escapes[c];
         if (letter == 0) {
-            if (c != '/' || !escapeSlash) {
-                continue;
-            }
-            letter = '/';
+            continue;
         }
+        // Plain runs go out in one piece.
         out.append(runStart, static_cast<std::size_t>(p - runStart));
         appendEscape(out, c, letter);
         runStart = p + 1;
