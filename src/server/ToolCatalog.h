@@ -1,0 +1,62 @@
+// The fifteen tools, each declared once: exposed name, method name, text, hints
+// and parameters. tools/list is written from this table, and the argument
+// reading and dispatch of tools/call read the same table.
+#pragma once
+
+#include "core/json/MCPBridgeJSONValue.h"
+#include "mcp/McpToolDescription.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ombrix {
+
+/// The type a tool method takes a parameter as.
+enum class ToolValueType {
+    string,
+    integer,
+    floatingPoint,
+    boolean,
+    stringList,
+    /// The record of `modify_attribute`'s `value`.
+    attributeValueInput,
+};
+
+struct ToolParameter {
+    std::string_view name;
+    ToolValueType valueType;
+    bool required;
+    /// Filled into a call that leaves the parameter out, and listed as "default".
+    std::optional<JsonValue> declaredDefault;
+    std::string_view description;
+};
+
+struct ToolEntry {
+    /// The snake_case name clients call the tool by.
+    std::string_view exposedName;
+    /// The server operation's name; never callable, but recognised (see dispatch).
+    std::string_view methodName;
+    std::string_view description;
+    /// Absent: no hints at all.
+    std::optional<McpToolHints> hints;
+    /// In the method's parameter order.
+    std::vector<ToolParameter> parameters;
+    // The tool's function (argument reading and the call into `OmbrixServer`)
+    // joins the entry here, so that the dispatch reads this same table.
+};
+
+/// The catalog, in catalog order. Built once; never changes.
+[[nodiscard]] const std::vector<ToolEntry>& toolCatalog();
+
+/// The entry whose exposed name is exactly `name`, or nullptr.
+[[nodiscard]] const ToolEntry* findTool(std::string_view exposedName);
+
+/// The JSON Schema type listed for a value type: every number is "number", a
+/// list "array", and whatever is neither text, number, flag nor list "string".
+[[nodiscard]] McpSchemaType listedType(ToolValueType type);
+
+/// The catalog as the session layer lists it.
+[[nodiscard]] std::vector<McpToolDescription> toolDescriptions(const std::vector<ToolEntry>& catalog);
+
+} // namespace ombrix
