@@ -54,9 +54,13 @@ TEST_P(KeepsServing, AfterTheLine) {
         EXPECT_EQ(client.readLine(std::chrono::seconds(60)), bad.reply);
     }
     EXPECT_EQ(client.readLine(std::chrono::seconds(60)), R"({"id":1,"jsonrpc":"2.0","result":{}})");
-    EXPECT_EQ(client.standardErrorLines().size(), bad.reply ? 0u : 1u) << client.standardError().substr(0, 2000);
+    if (!bad.reply) {
+        // Written before the ping's reply, but read by another thread of ours.
+        EXPECT_TRUE(client.waitForStandardErrorLines(1));
+    }
     client.closeInput();
     EXPECT_EQ(client.waitForExit(std::chrono::seconds(30)), (McpStdioClient::ExitStatus{true, 0, 0}));
+    EXPECT_EQ(client.standardErrorLines().size(), bad.reply ? 0u : 1u) << client.standardError().substr(0, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"id":2,"jsonrpc":"2.0","result":{}})"},
         BadLine{"WrongMemberTypes", R"({"jsonrpc":"2.0","id":{},"method":"ping"})", std::nullopt},
         BadLine{"MethodNotAString", R"({"jsonrpc":"2.0","id":2,"method":["ping"]})", std::nullopt},
-        BadLine{"ArrayWithABadElement", "[" + requestLine(2, "ping") + ",5]", std::nullopt},
+        BadLine{"ArrayWithABadElement", std::string("[") + requestLine(2, "ping") + ",5]", std::nullopt},
         BadLine{"WrongParamTypes", R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":{"a":1}}})",
                 R"({"error":{"code":-32602,"message":"Invalid params: missing tool name"},"id":2,"jsonrpc":"2.0"})"},
         BadLine{"HugeLine", hugeLine(), R"({"id":"big","jsonrpc":"2.0","result":{}})"}),

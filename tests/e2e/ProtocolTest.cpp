@@ -46,7 +46,7 @@ TEST(Protocol, RequestsBeforeInitializeAreRefusedExceptDiscover) {
 }
 
 TEST(Protocol, BatchesDependOnTheNegotiatedVersion) {
-    const std::string batch = "[" + requestLine(1, "ping") + "," + requestLine(2, "prompts/list") + "]";
+    const std::string batch = std::string("[") + requestLine(1, "ping") + "," + requestLine(2, "prompts/list") + "]";
     McpStdioClient latest(OMBRIX_MCP_BINARY);
     latest.initialize();
     EXPECT_EQ(latest.request(batch),
@@ -56,14 +56,14 @@ TEST(Protocol, BatchesDependOnTheNegotiatedVersion) {
     older.initialize("2025-03-26");
     EXPECT_EQ(older.request(batch),
               R"([{"id":1,"jsonrpc":"2.0","result":{}},{"id":2,"jsonrpc":"2.0","result":{"prompts":[]}}])");
-    EXPECT_EQ(older.request("[" + requestLine(3, "ping") + "]"), R"({"id":3,"jsonrpc":"2.0","result":{}})");
+    EXPECT_EQ(older.request(std::string("[") + requestLine(3, "ping") + "]"), R"({"id":3,"jsonrpc":"2.0","result":{}})");
 }
 
 TEST(Protocol, ABatchOpenedByInitializeIsAnsweredWhole) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
     EXPECT_EQ(client.request(R"([{"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25"}},)"
                              + requestLine(1, "ping") + "]"),
-              "[" + initializeReply("2025-11-25") + R"(,{"id":1,"jsonrpc":"2.0","result":{}}])");
+              std::string("[") + initializeReply("2025-11-25") + R"(,{"id":1,"jsonrpc":"2.0","result":{}}])");
 }
 
 TEST(Protocol, SessionLevelErrors) {

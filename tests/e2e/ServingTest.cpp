@@ -40,7 +40,7 @@ TEST(Serving, BlankLinesGetNoReplyAndNoLogLine) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
     client.writeRaw("\n\n");
     client.initialize();
-    client.writeRaw("\n" + requestLine(1, "ping") + "\n\n");
+    client.writeRaw(std::string("\n") + requestLine(1, "ping") + "\n\n");
     EXPECT_EQ(client.readLine(), pingReply);
     client.closeInput();
     EXPECT_EQ(client.waitForExit(), exitedCleanly);
