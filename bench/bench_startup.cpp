@@ -1,0 +1,71 @@
+// How quickly the server answers a client: process start to the initialize
+// reply, and request-to-reply round trips of tools/list and ping over the pipes.
+#include "support/McpStdioClient.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using ombrix::testing_support::McpStdioClient;
+using ombrix::testing_support::requestLine;
+
+// The server binary: $OMBRIX_MCP_BINARY, else the one built beside this benchmark.
+std::string serverBinary() {
+    if (const char* configured = std::getenv("OMBRIX_MCP_BINARY"); configured != nullptr && *configured != '\0') {
+        return configured;
+    }
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "ombrix-mcp").string();
+}
+
+void requireReply(const std::optional<std::string>& reply, benchmark::State& state) {
+    if (!reply) {
+        state.SkipWithError("the server did not reply");
+    }
+}
+
+void BM_StartToInitializeReply(benchmark::State& state) {
+    const std::string binary = serverBinary();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        McpStdioClient client(binary);
+        const auto reply = client.initialize();
+        const auto end = std::chrono::steady_clock::now();
+        requireReply(reply, state);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        client.closeInput();
+        client.waitForExit();
+    }
+}
+BENCHMARK(BM_StartToInitializeReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
+
+void roundTrip(benchmark::State& state, const std::string& line) {
+    McpStdioClient client(serverBinary());
+    requireReply(client.initialize(), state);
+    std::size_t replyBytes = 0;
+    for (auto _ : state) {
+        const auto reply = client.request(line);
+        requireReply(reply, state);
+        replyBytes = reply ? reply->size() : 0;
+    }
+    state.counters["reply_bytes"] = static_cast<double>(replyBytes);
+}
+
+void BM_ToolsListRoundTrip(benchmark::State& state) {
+    roundTrip(state, requestLine(1, "tools/list"));
+}
+BENCHMARK(BM_ToolsListRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_PingRoundTrip(benchmark::State& state) {
+    roundTrip(state, requestLine(1, "ping"));
+}
+BENCHMARK(BM_PingRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
