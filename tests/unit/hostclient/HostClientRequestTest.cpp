@@ -1,0 +1,111 @@
+#include "HostClientFixture.h"
+
+#include <cmath>
+
+namespace ombrix {
+namespace {
+
+using HostClientRequests = HostClientTest;
+
+const std::string timeoutTail =
+    "s. It may be rendering a large view, or the target app may be paused in the debugger. "
+    "Check that Ombrix.app is responsive and retry.";
+
+TEST_F(HostClientRequests, ReturnsResultsAndErrorPayloadsAlike) {
+    host.onMethod("ping", HostReply::result(JsonValue::object({{"serverVersion", text("1.0")}})));
+    host.onMethod("attribute.modify", HostReply::error("modify.readOnly", "Attribute is read-only."));
+    run([&]() -> asio::awaitable<void> {
+        const MCPBridgeResponse pong = co_await client->send(request("P"));
+        EXPECT_EQ(pong.identifier, "P");
+        EXPECT_EQ(pong.result, JsonValue::object({{"serverVersion", text("1.0")}}));
+        EXPECT_FALSE(pong.error.has_value());
+
+        const MCPBridgeResponse refusal = co_await client->send(request("M", "attribute.modify"));
+        EXPECT_EQ(refusal.error ? std::string(refusal.error->what()) : "<none>",
+                  "modify.readOnly: Attribute is read-only.");
+        EXPECT_FALSE(refusal.result.has_value());
+    });
+
+    const std::vector<JsonValue> frames = host.receivedFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0], JsonValue::object({{"kind", text("request")}, {"id", text("P")}, {"method", text("ping")}}));
+}
+
+TEST_F(HostClientRequests, AnswersInReverseOrderReachTheirOwnRequests) {
+    host.onMethod("slow", HostReply::none());
+    run([&]() -> asio::awaitable<void> {
+        const auto first = startSend(request("A", "slow"));
+        const auto second = startSend(request("B", "slow"));
+        co_await eventually([&] { return hostFrameCount() == 2; });
+        host.respond("B", text("for B"));
+        host.respond("A", text("for A"));
+        co_await eventually([&] { return first->finished && second->finished; });
+        EXPECT_EQ(first->response->result, text("for A"));
+        EXPECT_EQ(second->response->result, text("for B"));
+    });
+}
+
+TEST_F(HostClientRequests, TimesOutWithTheConfiguredTimeoutAndDropsTheLateAnswer) {
+    client = makeClient(host.socketPath(), 0.15);
+    host.onMethod("slow", HostReply::none());
+    run([&]() -> asio::awaitable<void> {
+        EXPECT_EQ(co_await failureOf(request("LATE", "slow")), "The Ombrix host did not answer within 0.15" + timeoutTail);
+        EXPECT_TRUE(log.contains("error", "Request LATE timed out after 0.15s with no response from the host."));
+
+        host.respond("LATE", text("too late"));
+        co_await roundTrip();  // the connection stays usable
+        EXPECT_TRUE(log.contains("warning", "Received response with no matching request identifier: LATE"));
+    });
+    EXPECT_EQ(host.connectionCount(), 1u);
+}
+
+TEST_F(HostClientRequests, AnExplicitTimeoutReplacesTheConfiguredOne) {
+    host.onMethod("slow", HostReply::none());
+    run([&]() -> asio::awaitable<void> {
+        EXPECT_EQ(co_await failureOf(request("A", "slow"), 0.1), "The Ombrix host did not answer within 0.1" + timeoutTail);
+    });
+}
+
+TEST_F(HostClientRequests, ZeroNegativeOrNaNTimeoutsWaitWithoutLimit) {
+    client = makeClient(host.socketPath(), 0.05);
+    host.onMethod("slow", HostReply::result(text("eventually")).after(400ms));
+    run([&]() -> asio::awaitable<void> {
+        const auto zero = startSend(request("ZERO", "slow"), 0.0);
+        const auto negative = startSend(request("NEGATIVE", "slow"), -1.0);
+        const auto notANumber = startSend(request("NAN", "slow"), std::nan(""));
+        co_await eventually([&] { return zero->finished && negative->finished && notANumber->finished; });
+        for (const auto& outcome : {zero, negative, notANumber}) {
+            EXPECT_EQ(outcome->error, "");
+            EXPECT_EQ(outcome->response->result, text("eventually"));
+        }
+    });
+    EXPECT_EQ(log.count("error"), 0u);
+}
+
+TEST_F(HostClientRequests, AnAnswerThatFailsToDecodeLeavesTheRequestWaitingUntilItsTimeout) {
+    host.onMethod("broken", HostReply::raw([](const std::string& identifier) {
+                      return std::vector<std::string>{R"({"kind":"response","id":")" + identifier +
+                                                      R"(","error":{"code":"modify.readOnly"}})" + "\n"};
+                  }));
+    run([&]() -> asio::awaitable<void> {
+        EXPECT_EQ(co_await failureOf(request("B", "broken"), 0.3), "The Ombrix host did not answer within 0.3" + timeoutTail);
+    });
+    EXPECT_EQ(log.count("error", "Failed to decode response frame: "), 1u);
+    EXPECT_TRUE(log.contains("error", "Request B timed out after 0.3s with no response from the host."));
+}
+
+TEST_F(HostClientRequests, AnIdentifierAlreadyWaitingIsRefused) {
+    host.onMethod("slow", HostReply::none());
+    run([&]() -> asio::awaitable<void> {
+        const auto first = startSend(request("SAME", "slow"));
+        co_await eventually([&] { return hostFrameCount() == 1; });
+        EXPECT_EQ(co_await failureOf(request("SAME", "slow")), "Request SAME is already waiting for a response.");
+        EXPECT_FALSE(first->finished);
+        host.respond("SAME", text("first"));
+        co_await eventually([&] { return first->finished; });
+        EXPECT_EQ(first->response->result, text("first"));
+    });
+}
+
+} // namespace
+} // namespace ombrix
