@@ -2,6 +2,12 @@
 
 namespace ombrix {
 
+namespace {
+
+constexpr std::size_t retainedCapacity = 1024 * 1024;
+
+} // namespace
+
 std::span<char> FrameLineBuffer::prepare(std::size_t size) {
     preparedAt_ = bytes_.size();
     bytes_.resize(preparedAt_ + size);
@@ -26,6 +32,8 @@ std::optional<std::string_view> FrameLineBuffer::nextLine() {
         bytes_.erase(0, lineStart_);
         searched_ = bytes_.size();
         lineStart_ = 0;
+        // Hand back the memory of a huge line (a screenshot) once it is done.
+        if (bytes_.capacity() > retainedCapacity && bytes_.size() < retainedCapacity / 2) bytes_.shrink_to_fit();
         return std::nullopt;
     }
     const std::string_view line(bytes_.data() + lineStart_, lineFeed - lineStart_);
