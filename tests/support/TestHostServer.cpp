@@ -90,11 +90,19 @@ asio::awaitable<void> TestHost::Server::readRequests(ConnectionPointer connectio
             co_await resumed_.async_wait(asio::redirect_error(asio::use_awaitable, woken));
         }
         if (!connection->open) co_return;
-        const std::span<char> space = buffer.prepare(64 * 1024);
+        // Wait for bytes without taking them, so that a stall that begins
+        // meanwhile leaves them unread in the socket.
         error_code error;
-        const std::size_t count = co_await connection->socket.async_read_some(
-            asio::buffer(space.data(), space.size()), asio::redirect_error(asio::use_awaitable, error));
-        buffer.commit(count);
+        co_await connection->socket.async_wait(Socket::wait_read, asio::redirect_error(asio::use_awaitable, error));
+        if (!connection->open) co_return;
+        if (stalled_ && !error) continue;
+
+        std::size_t count = 0;
+        if (!error) {
+            const std::span<char> space = buffer.prepare(64 * 1024);
+            count = connection->socket.read_some(asio::buffer(space.data(), space.size()), error);
+            buffer.commit(count);
+        }
         if (error) {
             // The client went away, or the test refused further data on purpose
             // and the client must not learn of it by a close.

@@ -106,6 +106,28 @@ TEST_F(HostClientConnection, ClosingAfterHalfALineFailsEveryWaitingRequestAndNon
     EXPECT_EQ(host.connectionCount(), 2u);
 }
 
+// Linux reports a reset to the reader when the peer closes with data it never
+// read; that is the one read failure a test can cause on purpose.
+TEST_F(HostClientConnection, AFailedReadFailsEveryWaitingRequestAndTheNextRequestReconnects) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "needs Linux's reset on close with unread data";
+#endif
+    run([&]() -> asio::awaitable<void> {
+        co_await roundTrip();
+        host.stallReading();
+        const auto waiting = startSend(request("UNREAD"));
+        co_await pause(50ms);  // the frame now sits unread at the host
+        host.closeConnection();
+        co_await eventually([&] { return waiting->finished; });
+        EXPECT_EQ(waiting->error, "MCPBridge socket read failed (errno " + std::to_string(ECONNRESET) + ").");
+
+        host.resumeReading();
+        co_await roundTrip();
+    });
+    EXPECT_TRUE(log.contains("error", "Read from host MCPBridge failed (errno " + std::to_string(ECONNRESET) + ")."));
+    EXPECT_EQ(host.connectionCount(), 2u);
+}
+
 TEST_F(HostClientConnection, DestroyingTheClientFailsWaitingRequests) {
     host.onMethod("slow", HostReply::none());
     std::shared_ptr<SendOutcome> outcome;
