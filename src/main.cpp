@@ -1,5 +1,7 @@
 // The ombrix-mcp executable: wires the server together and serves MCP over
 // standard input and output until the input ends or SIGTERM / SIGINT ask it to stop.
+#include "core/bridge/HostClient.h"
+#include "core/log/Logger.h"
 #include "mcp/StdioTransport.h"
 #include "server/OmbrixServer.h"
 
@@ -7,35 +9,37 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
+#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-void logError(std::string_view message) {
-    char time[64] = "<unknown>";
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local) != nullptr) {
-        std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%S%z", &local);
-    }
-    std::string line = std::string(time) + " error app.ombrix.mcp.lifecycle: [ombrix] " + std::string(message) + "\n";
-    (void)::write(STDERR_FILENO, line.data(), line.size());
-}
+constexpr const char* lifecycleLoggerLabel = "app.ombrix.mcp.lifecycle";
+constexpr const char* hostClientLoggerLabel = "app.ombrix.mcp.host-client";
+constexpr double requestTimeoutSeconds = 10.0;
 
 } // namespace
 
 int main() {
+    // Before anything opens a descriptor, so none takes the number of a closed standard stream.
     ombrix::prepareStandardStreams();
+
+    // Every logger writes one line per message to standard error, from level notice up.
+    const ombrix::Logger lifecycleLogger(lifecycleLoggerLabel);
     try {
         boost::asio::io_context context;
-        ombrix::OmbrixServer server;
-        ombrix::StdioTransport transport(context, server, logError);
+        const ombrix::HostClient::Configuration configuration{ombrix::HostClient::defaultSocketPath(),
+                                                              requestTimeoutSeconds};
+        // Not connected: the first request that needs the host connects.
+        auto hostClient = std::make_unique<ombrix::HostClient>(context.get_executor(), configuration,
+                                                               ombrix::Logger(hostClientLoggerLabel));
+        ombrix::OmbrixServer server(std::move(hostClient));
+        ombrix::StdioTransport transport(context, server,
+                                         [&lifecycleLogger](std::string_view message) { lifecycleLogger.error(message); });
         transport.run();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ombrix-mcp: %s\n", error.what());
+        std::fprintf(stderr, "ombrix-mcp: serving failed: %s\n", error.what());
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

@@ -4,7 +4,8 @@
 
 namespace ombrix {
 
-OmbrixServer::OmbrixServer() : toolDescriptions_(toolDescriptions(toolCatalog())) {}
+OmbrixServer::OmbrixServer(std::unique_ptr<HostClient> hostClient)
+    : hostClient_(std::move(hostClient)), toolDescriptions_(toolDescriptions(toolCatalog())) {}
 
 const McpServerIdentity& OmbrixServer::serverIdentity() {
     static const McpServerIdentity identity{

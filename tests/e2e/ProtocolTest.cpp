@@ -1,6 +1,7 @@
 // The session over the wire: what a real client sees at start-up and at the
 // edges of the protocol.
 #include "support/McpStdioClient.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,20 @@ TEST(Protocol, SubscriptionsNeedNoHost) {
               R"({"id":2,"jsonrpc":"2.0","result":{}})");
     EXPECT_EQ(client.request(requestLine(3, "resources/subscribe", "{}")),
               R"({"error":{"code":-32602,"message":"Invalid parameters: 'uri' parameter is required"},"id":3,"jsonrpc":"2.0"})");
+}
+
+TEST(Protocol, StartUpAndSessionRequestsNeverConnectToTheHost) {
+    ombrix::testing::TestHost host;
+    McpStdioClient client(OMBRIX_MCP_BINARY, {}, {{"OMBRIX_MCP_SOCKET_PATH", host.socketPath()}});
+    client.initialize();
+    for (const char* method : {"ping", "tools/list", "prompts/list", "resources/templates/list", "server/discover"}) {
+        EXPECT_NE(client.request(requestLine(1, method)), std::nullopt) << method;
+    }
+    client.request(requestLine(2, "resources/subscribe", R"({"uri":"ombrix://targets"})"));
+    client.closeInput();
+    EXPECT_EQ(client.waitForExit(), (McpStdioClient::ExitStatus{true, 0, 0}));
+    EXPECT_EQ(host.connectionCount(), 0u);
+    EXPECT_EQ(client.standardError(), "");
 }
 
 } // namespace
