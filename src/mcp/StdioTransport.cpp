@@ -123,7 +123,12 @@ private:
             asio::co_spawn(
                 context_,
                 [this, text = std::move(*line)]() mutable -> asio::awaitable<void> {
-                    co_await answer(std::move(text));
+                    try {
+                        co_await answer(std::move(text));
+                    } catch (...) {
+                        // Whatever went wrong, the reader must be told to go on.
+                        logError("unexpected failure");
+                    }
                     lineDone();
                 },
                 asio::detached);
