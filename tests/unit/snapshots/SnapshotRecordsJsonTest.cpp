@@ -41,6 +41,13 @@ TEST(SnapshotRecordsJson, WritesTheWorkedExampleDiff) {
               R"("pathDescription":"W > V","structuralPath":"W[0]/V[0]","subtreeNodeCount":2}],)"
               R"("replacedTotalCount":1,"replacedTruncated":false,"survivingNodeCount":2,"targetIdentifier":"T",)"
               R"("unchangedNodeCount":2})");
+
+    const HierarchyDiffResult tighter = HierarchyDiff::compare(
+        *base, *head, HierarchyDiffOptions{std::nullopt, {"frames"}, 0.3, 0.001, 100});
+    ASSERT_EQ(tighter.changed.size(), 1U);
+    EXPECT_EQ(text(tighter.changed[0].changes),
+              R"([{"after":{"height":50,"width":100,"x":0.4,"y":0},)"
+              R"("before":{"height":50,"width":100,"x":0,"y":0},"field":"frame"}])");
 }
 
 TEST(SnapshotRecordsJson, LeavesOutAbsentOptionalsAndWritesNullReadings) {
