@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ombrix {
 
@@ -61,7 +62,11 @@ struct MCPBridgeResponse {
     /// Throws the error payload, or `missingResult`, or the decoding error of
     /// reading `T` from the result; else returns the record.
     template <typename T>
-    T decodeResult() const;
+    T decodeResult() const&;
+    /// The same for a response about to be dropped: the record takes the
+    /// result's strings over instead of copying them.
+    template <typename T>
+    T decodeResult() &&;
 };
 
 struct MCPBridgeEvent {
@@ -85,14 +90,21 @@ MCPBridgeRequest decodeRequest(const MCPBridgeJSONValue& frame);
 std::string encodeResponseFrame(const MCPBridgeResponse& response);
 std::string encodeEventFrame(const MCPBridgeEvent& event);
 
+// Both read straight from the value: the record rules give what writing the
+// result out and reading it back would (an integer reads into a number field,
+// a whole-valued double into an integer field).
 template <typename T>
-T MCPBridgeResponse::decodeResult() const {
+T MCPBridgeResponse::decodeResult() const& {
     if (error) throw *error;
     if (!result) throw BridgeResponseError::missingResult(identifier);
-    // Read straight from the value: the record rules give what writing the
-    // result out and reading it back would (an integer reads into a number
-    // field, a whole-valued double into an integer field).
     return decodeRecord<T>(*result);
+}
+
+template <typename T>
+T MCPBridgeResponse::decodeResult() && {
+    if (error) throw *error;
+    if (!result) throw BridgeResponseError::missingResult(identifier);
+    return decodeRecord<T>(std::move(*result));
 }
 
 } // namespace ombrix

@@ -91,14 +91,29 @@ public:
     [[nodiscard]] const JsonArray& asArray() const { return *std::get<ArrayPtr>(storage_); }
     [[nodiscard]] const JsonObject& asObject() const { return *std::get<ObjectPtr>(storage_); }
 
+    /// For a reader that owns this value and discards it as it reads (decoding a
+    /// record from an rvalue): the payload, open to moving out, or nullptr when
+    /// the case differs or when the container is shared with another value,
+    /// which must never see it change.
+    [[nodiscard]] std::string* stringToConsume() { return std::get_if<std::string>(&storage_); }
+    [[nodiscard]] JsonArray* arrayToConsume() {
+        auto* array = std::get_if<ArrayPtr>(&storage_);
+        return array != nullptr && array->use_count() == 1 ? array->get() : nullptr;
+    }
+    [[nodiscard]] std::vector<JsonObject::Member>* membersToConsume() {
+        auto* object = std::get_if<ObjectPtr>(&storage_);
+        return object != nullptr && object->use_count() == 1 ? &(*object)->members_ : nullptr;
+    }
+
     /// Equality by the bridge's rules: different cases never equal, doubles
     /// by IEEE comparison, strings (and object keys) by canonical equivalence.
     friend bool operator==(const MCPBridgeJSONValue& a, const MCPBridgeJSONValue& b);
 
 private:
     friend class JsonObject;
-    // Never mutated once built, except by the destructor of the last owner,
-    // which moves the children out to release them iteratively.
+    // Never mutated once built, except by the last owner: its destructor moves
+    // the children out to release them iteratively, and a consuming reader
+    // moves payloads out (see stringToConsume).
     using ArrayPtr = std::shared_ptr<JsonArray>;
     using ObjectPtr = std::shared_ptr<JsonObject>;
     // Alternative order matches Kind.

@@ -163,9 +163,8 @@ TEST(DecodeResult, MissingOrNullResultIsMissingResult) {
     for (const char* text : {R"({"kind":"response","id":"9C41D7E2-0A5B"})",
                              R"({"kind":"response","id":"9C41D7E2-0A5B","result":null})",
                              R"({"kind":"response","id":"9C41D7E2-0A5B","error":null,"result":null})"}) {
-        const auto response = decodeResponseFrame(text);
         try {
-            (void)response.decodeResult<Rect>();
+            (void)decodeResponseFrame(text).decodeResult<Rect>();
             ADD_FAILURE() << text;
         } catch (const BridgeResponseError& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -177,9 +176,16 @@ TEST(DecodeResult, MissingOrNullResultIsMissingResult) {
 }
 
 TEST(DecodeResult, ReadsTheRecordFromTheResult) {
-    const auto rect = decodeResponseFrame(R"({"kind":"response","id":"A","result":{"x":1,"y":2,"width":3,"height":4}})")
-                          .decodeResult<Rect>();
-    EXPECT_EQ(rect, (Rect{1, 2, 3, 4}));
+    // From a response kept for later, and from one about to be dropped.
+    const auto response = decodeResponseFrame(R"({"kind":"response","id":"A","result":{"x":1,"y":2,"width":3,"height":4}})");
+    EXPECT_EQ(response.decodeResult<Rect>(), (Rect{1, 2, 3, 4}));
+    EXPECT_EQ(decodeResponseFrame(R"({"kind":"response","id":"A","result":{"x":1,"y":2,"width":3,"height":4.5}})")
+                  .decodeResult<Rect>(),
+              (Rect{1, 2, 3, 4.5}));
+    const auto text = decodeResponseFrame(R"({"kind":"response","id":"A","result":["a","b"]})");
+    auto copy = text;
+    EXPECT_EQ(std::move(copy).decodeResult<std::vector<std::string>>(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(text.result, json(R"(["a","b"])")) << "a result shared with another response stays intact";
 
     const auto empty = decodeResponseFrame(R"({"kind":"response","id":"A","result":{}})");
     EXPECT_THROW((void)empty.decodeResult<Rect>(), DecodingError);

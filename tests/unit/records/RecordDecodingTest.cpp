@@ -329,5 +329,56 @@ TEST(RecordDecoding, FieldsAreNotCheckedAgainstEachOther) {
     EXPECT_EQ(result.matches[0].depth, 2);
 }
 
+// ---- Reading from a value the caller gives up ----
+
+// The outcome of a read as text: the record written out, or the error.
+template <class Read>
+std::string outcome(Read read) {
+    try {
+        return recordToJsonText(read(), toolResultTextStyle);
+    } catch (const DecodingError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+TEST(RecordDecoding, ConsumingReadAgreesWithCopyingRead) {
+    const std::string tree =
+        R"({"roots":[)" + leaf(R"(,"childObjectIdentifiers":["b","c"],"nodeKind":"window","children":[)" + leaf() +
+                               "," + leaf(R"(,"childObjectIdentifiers":[],"children":null)") + "]") +
+        "]}";
+    const std::string badTree =
+        R"({"roots":[)" + leaf(R"(,"childObjectIdentifiers":["b"],"children":[)" + leaf(R"(,"x":1)") + "]") + "]}";
+    for (const std::string& text : {tree, badTree, std::string(R"({"roots":[]})"), std::string("[]")}) {
+        const JsonValue kept = parseJson(text);
+        const std::string copying = outcome([&] { return decodeRecord<HierarchyReadResult>(kept); });
+        const std::string consuming = outcome([&] { return decodeRecord<HierarchyReadResult>(parseJson(text)); });
+        EXPECT_EQ(consuming, copying) << text;
+        EXPECT_EQ(toJsonText(kept), toJsonText(parseJson(text))) << "the kept value changed";
+    }
+    const std::string attributes = attributesResult(
+        R"({"identifier":"A","isUserCustom":false,"kind":"color","value":{"red":1,"alpha":0.5}},)"
+        R"({"identifier":"B","isUserCustom":true,"kind":"string","value":"text","extraValue":null})");
+    EXPECT_EQ(outcome([&] { return decodeRecord<AttributesReadResult>(parseJson(attributes)); }),
+              outcome([&] {
+                  const JsonValue kept = parseJson(attributes);
+                  return decodeRecord<AttributesReadResult>(kept);
+              }));
+}
+
+TEST(RecordDecoding, ConsumingReadLeavesSharedPartsIntact) {
+    const JsonValue node = parseJson(leaf());
+    const JsonValue roots = JsonValue::array({node});
+    // The document alone owns its object, but shares the roots list with `roots`.
+    JsonValue sharedList = JsonValue::object({{"roots", roots}});
+    EXPECT_EQ(decodeRecord<HierarchyReadResult>(std::move(sharedList)).roots.at(0).className, "UIView");
+    EXPECT_EQ(roots.asArray().at(0).asObject().find("className")->asString(), "UIView");
+
+    // The document owns the list too, but shares the node itself.
+    JsonValue sharedNode = JsonValue::object({{"roots", JsonValue::array({node})}});
+    EXPECT_EQ(decodeRecord<HierarchyReadResult>(std::move(sharedNode)).roots.at(0).objectIdentifier, "0x6000aa");
+    EXPECT_EQ(node.asObject().find("objectIdentifier")->asString(), "0x6000aa");
+    EXPECT_EQ(toJsonText(node), toJsonText(parseJson(leaf())));
+}
+
 } // namespace
 } // namespace ombrix
