@@ -3,6 +3,7 @@
 #include "SyntheticTrees.h"
 
 #include "core/json/JsonReader.h"
+#include "core/models/Base64.h"
 #include "core/json/JsonWriter.h"
 #include "core/models/InspectionModels.h"
 #include "core/models/RecordCoding.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ombrix::bench {
 namespace {
@@ -83,11 +85,25 @@ void decodeAndEncode(benchmark::State& state) {
     setBytes(state);
 }
 
+// A screenshot's worth of base64: 3 MB of bytes as 4 MB of text.
+void decodeScreenshotBase64(benchmark::State& state) {
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    SyntheticRandom random(7);
+    std::string text(4U << 20U, 'A');
+    for (char& character : text) character = alphabet[random.below(alphabet.size())];
+    for (auto _ : state) {
+        auto bytes = decodeBase64(text);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
 BENCHMARK(boostParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeFromValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeToolResult)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeAndEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeScreenshotBase64)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ombrix::bench
