@@ -1,5 +1,7 @@
 #include "server/ResourceTexts.h"
 
+#include "core/routing/ResourceURI.h"
+
 // One paragraph per line; "\n\n" ends every paragraph but the last.
 // clang-format off
 
@@ -8,7 +10,8 @@ namespace ombrix::resourceTexts {
 const std::string_view jsonMimeType = "application/json";
 const std::string_view fallbackMimeType = "text/plain";
 
-const std::string_view targetsURI = "ombrix://targets";
+// Spelled once, where the event routing builds the URIs clients subscribe to.
+const std::string_view targetsURI = ResourceURI::targets;
 const std::string_view targetsName = "Attached targets";
 const std::string_view targetsFunction = "targetsResource";
 const std::string_view targetsDescription =

@@ -1,0 +1,248 @@
+#include "core/bridge/ContinuousTimer.h"
+#include "core/routing/ResourceUpdateCoalescer.h"
+#include "support/RunCoroutine.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ombrix {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using Instant = ContinuousClock::time_point;
+
+asio::awaitable<void> pause(std::chrono::milliseconds duration) {
+    asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+    co_await timer.async_wait(asio::use_awaitable);
+}
+
+/// Resumes once `condition` holds, checking every few milliseconds.
+asio::awaitable<void> eventually(const std::function<bool()>& condition) {
+    while (!condition()) co_await pause(2ms);
+}
+
+struct Delivery {
+    std::string uri;
+    Instant at;
+};
+
+// Windows are long enough that the gaps a test leaves between notes stay well
+// inside them on a loaded machine; assertions check order and "not before the
+// window", never how late.
+class ResourceUpdateCoalescerTest : public ::testing::Test {
+protected:
+    asio::io_context context;
+    std::shared_ptr<std::vector<Delivery>> deliveries = std::make_shared<std::vector<Delivery>>();
+
+    /// A callback that records each delivery when it is called.
+    ResourceUpdateCoalescer::Delivery recorder() {
+        return [deliveries = deliveries](std::string uri) -> asio::awaitable<void> {
+            deliveries->push_back({std::move(uri), ContinuousClock::now()});
+            co_return;
+        };
+    }
+
+    std::unique_ptr<ResourceUpdateCoalescer> makeCoalescer(std::chrono::milliseconds window,
+                                                           ResourceUpdateCoalescer::Delivery deliver) {
+        return std::make_unique<ResourceUpdateCoalescer>(context.get_executor(), std::move(deliver), window);
+    }
+
+    template <typename Body>
+    void run(Body body) {
+        testing::runCoroutine(context, std::move(body));
+    }
+
+    [[nodiscard]] std::size_t deliveredCount(const std::string& uri) const {
+        std::size_t count = 0;
+        for (const Delivery& delivery : *deliveries) if (delivery.uri == uri) ++count;
+        return count;
+    }
+};
+
+TEST_F(ResourceUpdateCoalescerTest, BurstOfNotesForOneURIGivesOneDeliveryAWindowAfterTheLast) {
+    constexpr auto window = 150ms;
+    const auto coalescer = makeCoalescer(window, recorder());
+    Instant lastNote;
+    run([&]() -> asio::awaitable<void> {
+        coalescer->note("ombrix://targets");
+        coalescer->note("ombrix://targets");
+        coalescer->note("ombrix://targets");
+        for (int round = 0; round < 3; ++round) {
+            co_await pause(20ms);
+            lastNote = ContinuousClock::now();
+            coalescer->note("ombrix://targets");
+        }
+        EXPECT_EQ(coalescer->pendingCount(), 1u);
+        co_await eventually([&] { return !deliveries->empty(); });
+        EXPECT_EQ(coalescer->pendingCount(), 0u);
+        co_await pause(window + 50ms);  // room for a wrongly repeated delivery
+    });
+    ASSERT_EQ(deliveries->size(), 1u);
+    EXPECT_EQ(deliveries->front().uri, "ombrix://targets");
+    EXPECT_GE(deliveries->front().at - lastNote, window);
+}
+
+TEST_F(ResourceUpdateCoalescerTest, EachURIHasItsOwnWindow) {
+    constexpr auto window = 100ms;
+    const auto coalescer = makeCoalescer(window, recorder());
+    const std::string first = "ombrix://targets";
+    const std::string second = "ombrix://targets/demo/hierarchy";
+    Instant firstNote;
+    Instant lastSecondNote;
+    run([&]() -> asio::awaitable<void> {
+        firstNote = ContinuousClock::now();
+        coalescer->note(first);
+        // Keep the second URI busy until the first has gone out: a window
+        // shared between URIs would never let the first through.
+        while (deliveredCount(first) == 0) {
+            lastSecondNote = ContinuousClock::now();
+            coalescer->note(second);
+            co_await pause(20ms);
+        }
+        co_await eventually([&] { return deliveredCount(second) > 0 && coalescer->pendingCount() == 0; });
+    });
+    ASSERT_EQ(deliveredCount(first), 1u);
+    EXPECT_EQ(deliveries->front().uri, first);
+    EXPECT_GE(deliveries->front().at - firstNote, window);
+    EXPECT_EQ(deliveries->back().uri, second);
+    EXPECT_GE(deliveries->back().at - lastSecondNote, window);
+}
+
+TEST_F(ResourceUpdateCoalescerTest, NoteAfterADeliveryStartsAFreshWindowEvenWhileThatDeliveryRuns) {
+    constexpr auto window = 60ms;
+    auto finished = std::make_shared<int>(0);
+    // A slow callback: it records when it starts and finishes a while later.
+    const auto coalescer = makeCoalescer(
+        window, [deliveries = deliveries, finished](std::string uri) -> asio::awaitable<void> {
+            deliveries->push_back({std::move(uri), ContinuousClock::now()});
+            co_await pause(400ms);
+            ++*finished;
+        });
+    Instant secondNote;
+    run([&]() -> asio::awaitable<void> {
+        const Instant firstNote = ContinuousClock::now();
+        coalescer->note("ombrix://targets");
+        co_await eventually([&] { return deliveries->size() == 1; });
+        EXPECT_GE(deliveries->front().at - firstNote, window);
+        EXPECT_EQ(coalescer->pendingCount(), 0u);
+
+        secondNote = ContinuousClock::now();
+        coalescer->note("ombrix://targets");
+        co_await eventually([&] { return deliveries->size() == 2; });
+        EXPECT_EQ(*finished, 0) << "the second delivery waited for the first to finish";
+        co_await eventually([&] { return *finished == 2; });
+    });
+    ASSERT_EQ(deliveries->size(), 2u);
+    EXPECT_GE(deliveries->back().at - secondNote, window);
+}
+
+// A window that has just ended can have its completion queued already when a
+// new note arrives in the same turn of the loop; that stale completion must
+// not deliver early.
+TEST_F(ResourceUpdateCoalescerTest, NoteRightAsTheWindowEndsRestartsTheWindow) {
+    constexpr auto window = 50ms;
+    const auto coalescer = makeCoalescer(window, recorder());
+    Instant secondNote;
+    coalescer->note("ombrix://targets");
+    // Expires just before the window; both completions are queued together
+    // once the loop wakes from the block below, this one first.
+    ContinuousTimer renote(context, window - 10ms);
+    renote.async_wait([&](const boost::system::error_code&) {
+        secondNote = ContinuousClock::now();
+        coalescer->note("ombrix://targets");
+    });
+    asio::post(context, [window] { std::this_thread::sleep_for(window + 30ms); });
+    run([&]() -> asio::awaitable<void> {
+        co_await eventually([&] { return !deliveries->empty(); });
+        co_await pause(window + 50ms);
+    });
+    ASSERT_EQ(deliveries->size(), 1u);
+    EXPECT_GE(deliveries->front().at - secondNote, window);
+}
+
+TEST_F(ResourceUpdateCoalescerTest, DestructionDropsPendingWindowsAndLetsTheLoopFinish) {
+    auto coalescer = makeCoalescer(30ms, recorder());
+    coalescer->note("ombrix://targets");
+    coalescer->note("ombrix://targets/demo/hierarchy");
+    coalescer.reset();
+    const auto start = std::chrono::steady_clock::now();
+    context.run_for(5s);
+    EXPECT_TRUE(context.stopped()) << "run() did not run out of work";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_TRUE(deliveries->empty());
+}
+
+TEST_F(ResourceUpdateCoalescerTest, DeliveryUnderWayOutlivesTheCoalescer) {
+    auto received = std::make_shared<std::vector<std::string>>();
+    auto coalescer = makeCoalescer(20ms, [received](std::string uri) -> asio::awaitable<void> {
+        co_await pause(50ms);
+        // Reads the callback's own captures after the coalescer is gone.
+        received->push_back(std::move(uri));
+    });
+    run([&]() -> asio::awaitable<void> {
+        coalescer->note("ombrix://targets");
+        co_await pause(1ms);
+        while (coalescer->pendingCount() != 0) co_await pause(1ms);
+        coalescer.reset();
+        co_await eventually([&] { return !received->empty(); });
+    });
+    EXPECT_EQ(*received, std::vector<std::string>{"ombrix://targets"});
+}
+
+TEST_F(ResourceUpdateCoalescerTest, FailingDeliveriesAreSwallowed) {
+    const auto coalescer = makeCoalescer(20ms, [deliveries = deliveries](std::string uri) -> asio::awaitable<void> {
+        if (uri == "before") throw std::runtime_error("fails before suspending");
+        co_await pause(1ms);
+        if (uri == "after") throw std::runtime_error("fails after suspending");
+        deliveries->push_back({std::move(uri), ContinuousClock::now()});
+    });
+    const auto empty = makeCoalescer(20ms, nullptr);
+    run([&]() -> asio::awaitable<void> {
+        coalescer->note("before");
+        coalescer->note("after");
+        coalescer->note("ombrix://targets");
+        empty->note("ombrix://targets");
+        co_await eventually([&] { return !deliveries->empty(); });
+        co_await pause(50ms);
+        // Later windows still deliver.
+        coalescer->note("ombrix://targets");
+        co_await eventually([&] { return deliveries->size() == 2; });
+    });
+    EXPECT_EQ(deliveredCount("ombrix://targets"), 2u);
+    EXPECT_EQ(deliveries->size(), 2u);
+}
+
+TEST_F(ResourceUpdateCoalescerTest, FlushDeliversEverythingPendingAtOnce) {
+    constexpr auto window = 100ms;
+    const auto coalescer = makeCoalescer(window, [deliveries = deliveries](std::string uri) -> asio::awaitable<void> {
+        if (uri == "ombrix://targets/broken/hierarchy") throw std::runtime_error("delivery failed");
+        deliveries->push_back({std::move(uri), ContinuousClock::now()});
+        co_return;
+    });
+    run([&]() -> asio::awaitable<void> {
+        coalescer->note("ombrix://targets/b/hierarchy");
+        coalescer->note("ombrix://targets");
+        coalescer->note("ombrix://targets/broken/hierarchy");
+        coalescer->note("ombrix://targets");
+        co_await coalescer->flush();
+        EXPECT_EQ(coalescer->pendingCount(), 0u);
+        co_await pause(window + 50ms);  // the cancelled windows must stay silent
+    });
+    std::vector<std::string> uris;
+    for (const Delivery& delivery : *deliveries) uris.push_back(delivery.uri);
+    EXPECT_EQ(uris, (std::vector<std::string>{"ombrix://targets", "ombrix://targets/b/hierarchy"}));
+}
+
+} // namespace
+} // namespace ombrix
