@@ -3,34 +3,14 @@
 // reading and dispatch of tools/call read the same table.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
 #include "mcp/McpToolDescription.h"
+#include "server/ToolParameter.h"
 
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace ombrix {
-
-/// The type a tool method takes a parameter as.
-enum class ToolValueType {
-    string,
-    integer,
-    floatingPoint,
-    boolean,
-    stringList,
-    /// The record of `modify_attribute`'s `value`.
-    attributeValueInput,
-};
-
-struct ToolParameter {
-    std::string_view name;
-    ToolValueType valueType;
-    bool required;
-    /// Filled into a call that leaves the parameter out, and listed as "default".
-    std::optional<JsonValue> declaredDefault;
-    std::string_view description;
-};
 
 struct ToolEntry {
     /// The snake_case name clients call the tool by.
