@@ -61,4 +61,27 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     return bytes;
 }
 
+std::string encodeBase64(std::string_view bytes) {
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t remaining = bytes.size();
+    for (; remaining >= 3; remaining -= 3, in += 3) {
+        const std::uint32_t group = (std::uint32_t{in[0]} << 16U) | (std::uint32_t{in[1]} << 8U) | in[2];
+        text.push_back(alphabet[(group >> 18U) & 0x3FU]);
+        text.push_back(alphabet[(group >> 12U) & 0x3FU]);
+        text.push_back(alphabet[(group >> 6U) & 0x3FU]);
+        text.push_back(alphabet[group & 0x3FU]);
+    }
+    if (remaining > 0) {
+        const std::uint32_t group = (std::uint32_t{in[0]} << 16U) | (remaining == 2 ? std::uint32_t{in[1]} << 8U : 0U);
+        text.push_back(alphabet[(group >> 18U) & 0x3FU]);
+        text.push_back(alphabet[(group >> 12U) & 0x3FU]);
+        text.push_back(remaining == 2 ? alphabet[(group >> 6U) & 0x3FU] : '=');
+        text.push_back('=');
+    }
+    return text;
+}
+
 } // namespace ombrix

@@ -1,5 +1,5 @@
-// Standard base64 (RFC 4648) read strictly: screenshots arrive as megabytes of
-// it, so decoding is table-driven and rejects anything not in canonical form.
+// Standard base64 (RFC 4648): screenshots arrive as megabytes of it, read
+// strictly and table-driven, and leave again as the image of a tool result.
 #pragma once
 
 #include <optional>
@@ -14,5 +14,8 @@ namespace ombrix {
 /// anywhere but at the end, or a length that is not a multiple of four.
 /// The empty text encodes zero bytes.
 std::optional<std::string> decodeBase64(std::string_view text);
+
+/// `bytes` in standard base64, padded with "=", without line breaks.
+std::string encodeBase64(std::string_view bytes);
 
 } // namespace ombrix

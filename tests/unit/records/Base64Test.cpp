@@ -1,4 +1,5 @@
-// Strict base64 as the screenshot record reads it.
+// Strict base64 as the screenshot record reads it, and the canonical form a
+// screenshot's bytes leave in.
 #include "core/models/Base64.h"
 #include "core/models/InspectionModels.h"
 
@@ -6,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ombrix {
 namespace {
@@ -63,7 +65,18 @@ TEST(Base64, EveryByteValueRoundTrips) {
         std::string bytes;
         for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>((i * 7) & 0xFFU);
         EXPECT_EQ(decodeBase64(encodeForTest(bytes)), bytes) << length;
+        EXPECT_EQ(encodeBase64(bytes), encodeForTest(bytes)) << length;
     }
+}
+
+TEST(Base64, EncodesTheCanonicalForm) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},           {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff\xbf", "+/+/"}, {std::string(3, '\0'), "AAAA"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(encodeBase64(bytes), text) << text;
+    // Stray bits below the last byte do not survive a round trip.
+    EXPECT_EQ(encodeBase64(*decodeBase64("Zh==")), "Zg==");
 }
 
 TEST(Base64, ScreenshotDecodesOnEachCall) {
