@@ -1,6 +1,11 @@
 #include "server/OmbrixServer.h"
 
+#include "server/RequestIdentifier.h"
+#include "server/ToolArguments.h"
+#include "server/ToolCallError.h"
 #include "server/ToolCatalog.h"
+
+#include <exception>
 
 namespace ombrix {
 
@@ -22,14 +27,56 @@ const std::vector<McpToolDescription>& OmbrixServer::tools() const {
     return toolDescriptions_;
 }
 
-boost::asio::awaitable<McpToolResult> OmbrixServer::callTool(const McpRequestContext&, std::string name,
-                                                             JsonObject) {
-    if (findTool(name) == nullptr) {
-        co_return McpToolResult::error("The tool '" + name + "' was not found on the server");
+// ---- tools/call ----
+
+boost::asio::awaitable<McpToolResult> OmbrixServer::callTool(const McpRequestContext& context, std::string name,
+                                                             JsonObject arguments) {
+    try {
+        ToolOutput output = co_await dispatchToolCall(context, name, arguments);
+        co_return std::move(output).toToolResult(context.protocolVersion);
+    } catch (const std::exception& error) {
+        co_return McpToolResult::error(error.what());
     }
-    // Argument reading and the tool methods plug in here, through the catalog
-    // entry's function; until then a listed tool answers that it cannot run.
-    co_return McpToolResult::error("The tool '" + name + "' cannot run in this build");
+}
+
+boost::asio::awaitable<ToolOutput> OmbrixServer::dispatchToolCall(const McpRequestContext& context,
+                                                                  std::string_view name, const JsonObject& arguments) {
+    const ToolEntry* tool = findTool(name);
+    if (tool == nullptr) {
+        // A method name is never callable, but its missing parameters are
+        // reported first, as for the tool it names.
+        if (const ToolEntry* named = findToolByMethodName(name)) {
+            ToolArguments::checkRequired(named->parameters, arguments);
+        }
+        throw ToolCallError::toolNotFound(name);
+    }
+    const ToolArguments read = ToolArguments::read(tool->parameters, arguments);
+    co_return co_await tool->function(*this, context, read);
+}
+
+// ---- Reaching the host ----
+
+void OmbrixServer::captureSessionIfNeeded(const McpRequestContext& context) {
+    if (capturedSession_ || !context.session) {
+        return;
+    }
+    capturedSession_ = context.session;
+    installEventBridge();
+}
+
+void OmbrixServer::installEventBridge() {
+    // The extension point for host events: resource-update notifications are
+    // wired to the captured session here. Nothing is installed yet.
+}
+
+boost::asio::awaitable<MCPBridgeResponse> OmbrixServer::sendToHost(const McpRequestContext& context,
+                                                                   std::string method,
+                                                                   std::optional<JsonObject> parameters,
+                                                                   std::optional<double> timeout) {
+    MCPBridgeRequest request(makeRequestIdentifier(), std::move(method), std::move(parameters));
+    // Before sending, so that a first call that then fails has still captured the session.
+    captureSessionIfNeeded(context);
+    co_return co_await hostClient_->send(std::move(request), timeout);
 }
 
 } // namespace ombrix

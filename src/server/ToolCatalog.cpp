@@ -1,5 +1,7 @@
 #include "server/ToolCatalog.h"
 
+#include "server/OmbrixServer.h"
+#include "server/ToolArguments.h"
 #include "server/ToolTexts.h"
 
 #include <string>
@@ -8,6 +10,10 @@ namespace ombrix {
 namespace {
 
 using Type = ToolValueType;
+using Call = boost::asio::awaitable<ToolOutput>;
+using Server = OmbrixServer;
+using Context = McpRequestContext;
+using Arguments = ToolArguments;
 namespace texts = parameterTexts;
 
 constexpr McpToolHints readOnly{true, false, false, false};
@@ -32,14 +38,25 @@ ToolParameter defaulted(std::string_view name, const char* value, std::string_vi
 
 std::vector<ToolEntry> buildCatalog() {
     return {
-        {"ping_host", "pingHost", pingHostDescription, readOnlyIdempotent, {}},
-        {"list_targets", "listTargets", listTargetsDescription, readOnlyIdempotent, {}},
+        {"ping_host", "pingHost", pingHostDescription, readOnlyIdempotent, {},
+         [](Server& server, const Context& context, const Arguments&) -> Call {
+             co_return ToolOutput::text(co_await server.pingHost(context));
+         }},
+        {"list_targets", "listTargets", listTargetsDescription, readOnlyIdempotent, {},
+         [](Server& server, const Context& context, const Arguments&) -> Call {
+             co_return ToolOutput::list(co_await server.listTargets(context));
+         }},
         {"get_hierarchy", "getHierarchy", getHierarchyDescription, readOnly,
          {
              required("targetIdentifier", Type::string, texts::getHierarchy::targetIdentifier),
              optional("rootObjectIdentifier", Type::string, texts::getHierarchy::rootObjectIdentifier),
              optional("depth", Type::integer, texts::getHierarchy::depth),
              defaulted("includeLayoutGuides", false, texts::getHierarchy::includeLayoutGuides),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::list(co_await server.getHierarchy(
+                 context, arguments.string("targetIdentifier"), arguments.optionalString("rootObjectIdentifier"),
+                 arguments.optionalInteger("depth"), arguments.boolean("includeLayoutGuides")));
          }},
         {"find_views", "findViews", findViewsDescription, readOnlyIdempotent,
          {
@@ -49,18 +66,34 @@ std::vector<ToolEntry> buildCatalog() {
              optional("rootObjectIdentifier", Type::string, texts::findViews::rootObjectIdentifier),
              defaulted("includeHidden", true, texts::findViews::includeHidden),
              optional("limit", Type::integer, texts::findViews::limit),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(co_await server.findViews(
+                 context, arguments.string("targetIdentifier"), arguments.string("query"),
+                 arguments.optionalStringList("matchFields"), arguments.optionalString("rootObjectIdentifier"),
+                 arguments.boolean("includeHidden"), arguments.optionalInteger("limit")));
          }},
         {"read_attributes", "readAttributes", readAttributesDescription, readOnly,
          {
              required("targetIdentifier", Type::string, texts::readAttributes::targetIdentifier),
              required("objectIdentifier", Type::string, texts::readAttributes::objectIdentifier),
              defaulted("includeUserCustom", true, texts::readAttributes::includeUserCustom),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(co_await server.readAttributes(
+                 context, arguments.string("targetIdentifier"), arguments.string("objectIdentifier"),
+                 arguments.boolean("includeUserCustom")));
          }},
         {"read_view_details", "readViewDetails", readViewDetailsDescription, readOnly,
          {
              required("targetIdentifier", Type::string, texts::readViewDetails::targetIdentifier),
              required("objectIdentifiers", Type::stringList, texts::readViewDetails::objectIdentifiers),
              defaulted("includeUserCustom", true, texts::readViewDetails::includeUserCustom),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(co_await server.readViewDetails(
+                 context, arguments.string("targetIdentifier"), arguments.stringList("objectIdentifiers"),
+                 arguments.boolean("includeUserCustom")));
          }},
         {"take_screenshot", "takeScreenshot", takeScreenshotDescription, readOnly,
          {
@@ -69,6 +102,12 @@ std::vector<ToolEntry> buildCatalog() {
              defaulted("mode", "group", texts::takeScreenshot::mode),
              optional("maximumPixelDimension", Type::integer, texts::takeScreenshot::maximumPixelDimension),
              defaulted("acknowledgeSecureContent", false, texts::takeScreenshot::acknowledgeSecureContent),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::image(co_await server.takeScreenshot(
+                 context, arguments.string("targetIdentifier"), arguments.optionalString("objectIdentifier"),
+                 arguments.string("mode"), arguments.optionalInteger("maximumPixelDimension"),
+                 arguments.boolean("acknowledgeSecureContent")));
          }},
         {"list_class_methods", "listClassMethods", listClassMethodsDescription, readOnlyIdempotent,
          {
@@ -78,25 +117,46 @@ std::vector<ToolEntry> buildCatalog() {
              defaulted("includeArguments", false, texts::listClassMethods::includeArguments),
              optional("nameFilter", Type::string, texts::listClassMethods::nameFilter),
              optional("limit", Type::integer, texts::listClassMethods::limit),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(co_await server.listClassMethods(
+                 context, arguments.string("targetIdentifier"), arguments.optionalString("objectIdentifier"),
+                 arguments.optionalString("className"), arguments.boolean("includeArguments"),
+                 arguments.optionalString("nameFilter"), arguments.optionalInteger("limit")));
          }},
         {"refresh_hierarchy", "refreshHierarchy", refreshHierarchyDescription, std::nullopt,
          {
              required("targetIdentifier", Type::string, texts::refreshHierarchy::targetIdentifier),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(co_await server.refreshHierarchy(context, arguments.string("targetIdentifier")));
          }},
         {"capture_snapshot", "captureSnapshot", captureSnapshotDescription, std::nullopt,
          {
              required("targetIdentifier", Type::string, texts::captureSnapshot::targetIdentifier),
              optional("label", Type::string, texts::captureSnapshot::label),
              defaulted("refreshFirst", true, texts::captureSnapshot::refreshFirst),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(co_await server.captureSnapshot(
+                 context, arguments.string("targetIdentifier"), arguments.optionalString("label"),
+                 arguments.boolean("refreshFirst")));
          }},
         {"list_snapshots", "listSnapshots", listSnapshotsDescription, readOnlyIdempotent,
          {
              optional("targetIdentifier", Type::string, texts::listSnapshots::targetIdentifier),
+         },
+         [](Server& server, const Context&, const Arguments& arguments) -> Call {
+             co_return ToolOutput::list(server.listSnapshots(arguments.optionalString("targetIdentifier")));
          }},
         {"drop_snapshot", "dropSnapshot", dropSnapshotDescription, std::nullopt,
          {
              optional("snapshotIdentifier", Type::string, texts::dropSnapshot::snapshotIdentifier),
              optional("targetIdentifier", Type::string, texts::dropSnapshot::targetIdentifier),
+         },
+         [](Server& server, const Context&, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(server.dropSnapshot(arguments.optionalString("snapshotIdentifier"),
+                                                              arguments.optionalString("targetIdentifier")));
          }},
         {"diff_snapshots", "diffSnapshots", diffSnapshotsDescription, readOnlyIdempotent,
          {
@@ -106,12 +166,23 @@ std::vector<ToolEntry> buildCatalog() {
              optional("fields", Type::stringList, texts::diffSnapshots::fields),
              optional("frameTolerance", Type::floatingPoint, texts::diffSnapshots::frameTolerance),
              optional("limitPerCategory", Type::integer, texts::diffSnapshots::limitPerCategory),
+         },
+         [](Server& server, const Context&, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(server.diffSnapshots(
+                 arguments.string("baseSnapshotIdentifier"), arguments.string("headSnapshotIdentifier"),
+                 arguments.optionalString("scopeObjectIdentifier"), arguments.optionalStringList("fields"),
+                 arguments.optionalDouble("frameTolerance"), arguments.optionalInteger("limitPerCategory")));
          }},
         {"invoke_method", "invokeMethod", invokeMethodDescription, destructive,
          {
              required("targetIdentifier", Type::string, texts::invokeMethod::targetIdentifier),
              required("objectIdentifier", Type::string, texts::invokeMethod::objectIdentifier),
              required("selector", Type::string, texts::invokeMethod::selector),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(co_await server.invokeMethod(
+                 context, arguments.string("targetIdentifier"), arguments.string("objectIdentifier"),
+                 arguments.string("selector")));
          }},
         {"modify_attribute", "modifyAttribute", modifyAttributeDescription, destructive,
          {
@@ -119,6 +190,11 @@ std::vector<ToolEntry> buildCatalog() {
              required("objectIdentifier", Type::string, texts::modifyAttribute::objectIdentifier),
              required("attributeIdentifier", Type::string, texts::modifyAttribute::attributeIdentifier),
              required("value", Type::attributeValueInput, texts::modifyAttribute::value),
+         },
+         [](Server& server, const Context& context, const Arguments& arguments) -> Call {
+             co_return ToolOutput::record(co_await server.modifyAttribute(
+                 context, arguments.string("targetIdentifier"), arguments.string("objectIdentifier"),
+                 arguments.string("attributeIdentifier"), arguments.attributeValueInput("value")));
          }},
     };
 }
@@ -146,6 +222,15 @@ const std::vector<ToolEntry>& toolCatalog() {
 const ToolEntry* findTool(std::string_view exposedName) {
     for (const ToolEntry& entry : toolCatalog()) {
         if (entry.exposedName == exposedName) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const ToolEntry* findToolByMethodName(std::string_view methodName) {
+    for (const ToolEntry& entry : toolCatalog()) {
+        if (entry.methodName == methodName) {
             return &entry;
         }
     }

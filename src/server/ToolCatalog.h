@@ -1,16 +1,28 @@
-// The fifteen tools, each declared once: exposed name, method name, text, hints
-// and parameters. tools/list is written from this table, and the argument
-// reading and dispatch of tools/call read the same table.
+// The fifteen tools, each declared once: exposed name, method name, text, hints,
+// parameters and the function that runs it. tools/list is written from this
+// table, and the argument reading and dispatch of tools/call read the same table.
 #pragma once
 
+#include "mcp/McpRequestContext.h"
 #include "mcp/McpToolDescription.h"
+#include "server/ToolOutput.h"
 #include "server/ToolParameter.h"
+
+#include <boost/asio/awaitable.hpp>
 
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace ombrix {
+
+class OmbrixServer;
+class ToolArguments;
+
+/// Runs one tool: takes the arguments already read by the catalog's parameter
+/// list, calls the server's method with them and shapes what it returns.
+using ToolFunction = boost::asio::awaitable<ToolOutput> (*)(OmbrixServer& server, const McpRequestContext& context,
+                                                            const ToolArguments& arguments);
 
 struct ToolEntry {
     /// The snake_case name clients call the tool by.
@@ -22,8 +34,7 @@ struct ToolEntry {
     std::optional<McpToolHints> hints;
     /// In the method's parameter order.
     std::vector<ToolParameter> parameters;
-    // The tool's function (argument reading and the call into `OmbrixServer`)
-    // joins the entry here, so that the dispatch reads this same table.
+    ToolFunction function;
 };
 
 /// The catalog, in catalog order. Built once; never changes.
@@ -31,6 +42,9 @@ struct ToolEntry {
 
 /// The entry whose exposed name is exactly `name`, or nullptr.
 [[nodiscard]] const ToolEntry* findTool(std::string_view exposedName);
+
+/// The entry whose method name is exactly `name` (`getHierarchy`), or nullptr.
+[[nodiscard]] const ToolEntry* findToolByMethodName(std::string_view methodName);
 
 /// The JSON Schema type listed for a value type: every number is "number", a
 /// list "array", and whatever is neither text, number, flag nor list "string".

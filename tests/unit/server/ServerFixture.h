@@ -1,0 +1,74 @@
+// The server object in process: its host client on the test thread's
+// io_context with a short request timeout, a test host behind it, and one
+// session to call tools through as the session layer would.
+#pragma once
+
+#include "core/bridge/HostClient.h"
+#include "core/json/JsonReader.h"
+#include "core/json/JsonWriter.h"
+#include "mcp/McpSession.h"
+#include "server/OmbrixServer.h"
+#include "support/LogCapture.h"
+#include "support/RunCoroutine.h"
+#include "support/TestHost.h"
+
+#include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ombrix {
+
+using testing::HostReply;
+using testing::TestHost;
+
+class ServerTest : public ::testing::Test {
+protected:
+    /// Requests sent without a timeout of their own wait this long.
+    static constexpr double shortRequestTimeout = 0.3;
+
+    boost::asio::io_context context;
+    testing::LogCapture log;
+    TestHost host;
+    OmbrixServer server{hostClientFor(host, shortRequestTimeout)};
+    std::shared_ptr<McpSession> session = McpSession::create(server);
+
+    std::unique_ptr<HostClient> hostClientFor(const TestHost& target, double requestTimeout) {
+        return std::make_unique<HostClient>(
+            context.get_executor(), HostClient::Configuration{target.socketPath(), requestTimeout}, log.logger());
+    }
+
+    /// Calls the tool through the server's tools/call hook and returns the
+    /// result as the JSON the reply carries.
+    JsonValue call(const std::string& name, std::string_view argumentsJson = "{}",
+                   std::string protocolVersion = "2025-11-25", std::shared_ptr<McpSession> through = nullptr) {
+        return callOn(server, name, argumentsJson, std::move(protocolVersion), std::move(through));
+    }
+
+    JsonValue callOn(OmbrixServer& target, const std::string& name, std::string_view argumentsJson = "{}",
+                     std::string protocolVersion = "2025-11-25", std::shared_ptr<McpSession> through = nullptr) {
+        const McpRequestContext request{through ? through : session, std::move(protocolVersion), JsonValue::integer(1)};
+        JsonObject arguments = parseJson(argumentsJson).asObject();
+        McpToolResult result;
+        testing::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {
+            result = co_await target.callTool(request, name, std::move(arguments));
+        });
+        return std::move(result).toJson();
+    }
+
+    /// The result as one compact line, as standard output would carry it.
+    std::string callText(const std::string& name, std::string_view argumentsJson = "{}") {
+        return toJsonText(call(name, argumentsJson), stdoutLineStyle);
+    }
+
+    /// The text of an error result, or "<not an error: ...>".
+    std::string errorOf(const std::string& name, std::string_view argumentsJson = "{}") {
+        const JsonValue result = call(name, argumentsJson);
+        const JsonValue* isError = result.asObject().find("isError");
+        if (isError == nullptr || !isError->asBool()) return "<not an error: " + toJsonText(result) + ">";
+        return result.asObject().find("content")->asArray().at(0).asObject().find("text")->asString();
+    }
+};
+
+} // namespace ombrix
