@@ -48,8 +48,9 @@ std::vector<std::string> HostReply::writesFor(const std::string& identifier) con
 TestHost::TestHost() : TestHost(Options{}) {}
 
 TestHost::TestHost(Options options)
-    : socketPath_((directory_.path() / options.socketFileName).string()),
-      server_(std::make_unique<Server>(socketPath_, options.recordFrames)) {
+    : socketPath_(options.socketPath.empty() ? (directory_.path() / options.socketFileName).string()
+                                             : options.socketPath),
+      server_(std::make_unique<Server>(socketPath_, options.recordFrames, std::move(options.onFrame))) {
     if (options.listen) listen();
 }
 

@@ -59,10 +59,14 @@ public:
     struct Options {
         /// The socket's file name inside the host's temporary directory.
         std::string socketFileName = "host.sock";
+        /// When not empty, the whole socket path instead (left in place afterwards).
+        std::string socketPath{};
         /// Whether to listen from the start (else call `listen`).
         bool listen = true;
         /// Whether to keep every received frame (benchmarks turn this off).
         bool recordFrames = true;
+        /// Called on the host thread with every frame received, kept or not.
+        std::function<void(const JsonValue& frame)> onFrame{};
     };
 
     TestHost();

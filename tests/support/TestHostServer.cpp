@@ -23,9 +23,9 @@ constexpr std::chrono::milliseconds pauseBetweenWrites{10};
 
 } // namespace
 
-TestHost::Server::Server(std::string socketPath, bool recordFrames)
+TestHost::Server::Server(std::string socketPath, bool recordFrames, std::function<void(const JsonValue&)> onFrame)
     : work_(context_.get_executor()), socketPath_(std::move(socketPath)), recordFrames_(recordFrames),
-      resumed_(context_) {
+      onFrame_(std::move(onFrame)), resumed_(context_) {
     thread_ = std::thread([this] { context_.run(); });
 }
 
@@ -195,6 +195,7 @@ TestHost::Server::ConnectionPointer TestHost::Server::newestOpenConnection() con
 }
 
 void TestHost::Server::record(JsonValue frame) {
+    if (onFrame_) onFrame_(frame);
     if (!recordFrames_) return;
     {
         const std::lock_guard lock(mutex_);

@@ -20,7 +20,7 @@ namespace ombrix::testing {
 
 class TestHost::Server {
 public:
-    Server(std::string socketPath, bool recordFrames);
+    Server(std::string socketPath, bool recordFrames, std::function<void(const JsonValue&)> onFrame);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -90,6 +90,7 @@ private:
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     std::string socketPath_;
     bool recordFrames_;
+    std::function<void(const JsonValue&)> onFrame_;
 
     // Touched on the host thread only.
     std::optional<boost::asio::local::stream_protocol::acceptor> acceptor_;
