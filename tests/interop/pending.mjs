@@ -2,7 +2,6 @@
 // marked todo with the text below: it runs and reports, but does not fail the
 // run. Set an entry to false once its part has landed.
 export const waitingFor = {
-  tools: 'waits for tools/call and the fifteen tools on the server',
   resources: 'waits for the resources on the server',
   notifications: 'waits for the host-event notifications on the server',
 };

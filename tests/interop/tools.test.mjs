@@ -24,7 +24,6 @@ import {
   treeBefore,
 } from './support/hostFixtures.mjs';
 import { OmbrixSession, requestOptions } from './support/OmbrixSession.mjs';
-import { waitingFor } from './pending.mjs';
 
 const catalogOrder = [
   'ping_host',
@@ -141,7 +140,7 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
     assert.equal(argumentValidators.get('ping_host')({ extra: 1 }).valid, false);
   });
 
-  it('ping_host answers a line of text', { todo: waitingFor.tools }, async () => {
+  it('ping_host answers a line of text', async () => {
     const { result, received } = await call('ping_host', {});
     assert.deepEqual(result.content, [{ type: 'text', text: 'Host MCPBridge alive (Ombrix 2.4 (build 7/1)).' }]);
     assert.equal(result.isError, false);
@@ -149,42 +148,42 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
     assertRequest((await received(1))[0], 'ping', undefined);
   });
 
-  it('list_targets answers the list, slashes escaped in the text', { todo: waitingFor.tools }, async () => {
+  it('list_targets answers the list, slashes escaped in the text', async () => {
     const { result, received } = await call('list_targets', {});
     assert.deepEqual(valueOf(result), targets);
     assert.ok(result.content[0].text.includes('iPhone 15 \\/ simulator'), result.content[0].text);
     assertRequest((await received(1))[0], 'targets.list', undefined);
   });
 
-  it('get_hierarchy answers the roots', { todo: waitingFor.tools }, async () => {
+  it('get_hierarchy answers the roots', async () => {
     const args = { targetIdentifier, depth: 3, includeLayoutGuides: true };
     const { result, received } = await call('get_hierarchy', args);
     assert.deepEqual(valueOf(result), treeBefore);
     assertRequest((await received(1))[0], 'hierarchy.read', args);
   });
 
-  it('find_views answers the search result', { todo: waitingFor.tools }, async () => {
+  it('find_views answers the search result', async () => {
     const args = { targetIdentifier, query: 'label', matchFields: ['className', 'title'], limit: 5 };
     const { result, received } = await call('find_views', args);
     assert.deepEqual(valueOf(result), searchResult);
     assertRequest((await received(1))[0], 'hierarchy.find', { ...args, includeHidden: true });
   });
 
-  it('read_attributes answers the attribute groups', { todo: waitingFor.tools }, async () => {
+  it('read_attributes answers the attribute groups', async () => {
     const args = { targetIdentifier, objectIdentifier: '0xC1' };
     const { result, received } = await call('read_attributes', args);
     assert.deepEqual(valueOf(result), attributesReadResult);
     assertRequest((await received(1))[0], 'attributes.read', { ...args, includeUserCustom: true });
   });
 
-  it('read_view_details answers the details', { todo: waitingFor.tools }, async () => {
+  it('read_view_details answers the details', async () => {
     const args = { targetIdentifier, objectIdentifiers: ['0xC1', '0xDEAD'], includeUserCustom: false };
     const { result, received } = await call('read_view_details', args);
     assert.deepEqual(valueOf(result), detailsReadResult);
     assertRequest((await received(1))[0], 'details.read', args);
   });
 
-  it('take_screenshot answers an image', { todo: waitingFor.tools }, async () => {
+  it('take_screenshot answers an image', async () => {
     const args = { targetIdentifier, objectIdentifier: '0xC1', maximumPixelDimension: 256 };
     const { result, received } = await call('take_screenshot', args);
     assert.equal(result.isError, false);
@@ -193,14 +192,14 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
     assertRequest((await received(1))[0], 'screenshot.read', { ...args, mode: 'group' });
   });
 
-  it('list_class_methods answers the selectors', { todo: waitingFor.tools }, async () => {
+  it('list_class_methods answers the selectors', async () => {
     const args = { targetIdentifier, className: 'UILabel', includeArguments: true, nameFilter: 'text' };
     const { result, received } = await call('list_class_methods', args);
     assert.deepEqual(valueOf(result), selectorListResult);
     assertRequest((await received(1))[0], 'selectors.list', args);
   });
 
-  it('refresh_hierarchy answers the refresh result', { todo: waitingFor.tools }, async () => {
+  it('refresh_hierarchy answers the refresh result', async () => {
     const { result, received } = await call('refresh_hierarchy', { targetIdentifier });
     assert.deepEqual(valueOf(result), refreshResult);
     assertRequest((await received(1))[0], 'hierarchy.refresh', { targetIdentifier });
@@ -211,7 +210,7 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
     let baseDescriptor;
     let headDescriptor;
 
-    it('capture_snapshot twice: refreshed first, then read only', { todo: waitingFor.tools }, async () => {
+    it('capture_snapshot twice: refreshed first, then read only', async () => {
       await session.host.answer('hierarchy.read', [{ result: { roots: treeBefore } }, { result: { roots: treeAfter } }]);
 
       const first = await call('capture_snapshot', { targetIdentifier, label: 'before' });
@@ -246,13 +245,13 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
       assertRequest((await second.received(1))[0], 'hierarchy.read', { targetIdentifier });
     });
 
-    it('list_snapshots lists both, oldest first, without asking the host', { todo: waitingFor.tools }, async () => {
+    it('list_snapshots lists both, oldest first, without asking the host', async () => {
       const { result, askedNothing } = await call('list_snapshots', {});
       assert.deepEqual(valueOf(result), [baseDescriptor, headDescriptor]);
       askedNothing();
     });
 
-    it('diff_snapshots reports the moved label and the new button', { todo: waitingFor.tools }, async () => {
+    it('diff_snapshots reports the moved label and the new button', async () => {
       const args = { baseSnapshotIdentifier: 'snapshot-1', headSnapshotIdentifier: 'snapshot-2' };
       const { result, askedNothing } = await call('diff_snapshots', args);
       const diff = valueOf(result);
@@ -273,7 +272,7 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
       askedNothing();
     });
 
-    it('drop_snapshot drops one and names the rest', { todo: waitingFor.tools }, async () => {
+    it('drop_snapshot drops one and names the rest', async () => {
       const { result, askedNothing } = await call('drop_snapshot', { snapshotIdentifier: 'snapshot-1' });
       assert.deepEqual(valueOf(result), {
         droppedSnapshotIdentifiers: ['snapshot-1'],
@@ -283,14 +282,14 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
     });
   });
 
-  it('invoke_method answers the invocation result', { todo: waitingFor.tools }, async () => {
+  it('invoke_method answers the invocation result', async () => {
     const args = { targetIdentifier, objectIdentifier: '0xC1', selector: 'description' };
     const { result, received } = await call('invoke_method', args);
     assert.deepEqual(valueOf(result), invocationResult);
     assertRequest((await received(1))[0], 'invoke.method', args);
   });
 
-  it('modify_attribute takes its value as the JSON text its schema asks for', { todo: waitingFor.tools }, async () => {
+  it('modify_attribute takes its value as the JSON text its schema asks for', async () => {
     const value = { kind: 'double', data: 0.5 };
     const args = { targetIdentifier, objectIdentifier: '0xC1', attributeIdentifier: 'BasicViewClass_Alpha' };
     const { result, received } = await call('modify_attribute', { ...args, value: JSON.stringify(value) });
@@ -298,7 +297,7 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
     assertRequest((await received(1))[0], 'attribute.modify', { ...args, value });
   });
 
-  it('a host refusal comes back as an error result', { todo: waitingFor.tools }, async () => {
+  it('a host refusal comes back as an error result', async () => {
     const refusal = { code: 'invoke.unsupportedSelector', message: 'setText: takes an argument.' };
     await session.host.answer('invoke.method', [{ error: refusal }, { result: invocationResult }]);
     const args = { targetIdentifier, objectIdentifier: '0xC1', selector: 'setText:' };
@@ -309,7 +308,7 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
     assertRequest((await received(1))[0], 'invoke.method', args);
   });
 
-  it('after the host closed the connection, the next call connects again', { todo: waitingFor.tools }, async () => {
+  it('after the host closed the connection, the next call connects again', async () => {
     await session.host.command({ command: 'close' });
     // Gives the server a moment to see the end of the connection.
     await sleep(100);
