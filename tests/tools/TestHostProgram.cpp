@@ -36,11 +36,13 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,16 @@ std::string stringMember(const JsonValue& object, std::string_view key) {
     return value->asString();
 }
 
+// The result is turned into text once, so that a large tree costs no
+// serialising per call (the end-to-end benchmark answers with large trees).
+HostReply resultReply(const JsonValue& result) {
+    auto resultText = std::make_shared<const std::string>(ombrix::toJsonText(result));
+    return HostReply::raw([resultText](const std::string& identifier) {
+        return std::vector<std::string>{"{\"kind\":\"response\",\"id\":" + ombrix::toJsonText(text(identifier)) +
+                                        ",\"result\":" + *resultText + "}\n"};
+    });
+}
+
 HostReply replyFrom(const JsonValue& answer) {
     if (!answer.isObject()) throw std::invalid_argument("an answer must be an object");
     const JsonValue* result = member(answer, "result");
@@ -111,7 +123,7 @@ HostReply replyFrom(const JsonValue& answer) {
     const int kinds = (result != nullptr) + (error != nullptr) + (noAnswer != nullptr);
     if (kinds != 1) throw std::invalid_argument("an answer needs exactly one of result, error, noAnswer");
 
-    HostReply reply = result != nullptr  ? HostReply::result(*result)
+    HostReply reply = result != nullptr  ? resultReply(*result)
                       : error != nullptr ? HostReply::error(stringMember(*error, "code"), stringMember(*error, "message"))
                                          : HostReply::none();
     if (const JsonValue* delay = member(answer, "delayMilliseconds"); delay != nullptr) {
