@@ -32,10 +32,12 @@ public:
 
     /// The member under exactly this key (byte comparison), or nullptr.
     [[nodiscard]] const MCPBridgeJSONValue* find(std::string_view key) const;
-    [[nodiscard]] std::size_t size() const { return members_.size(); }
-    [[nodiscard]] bool empty() const { return members_.empty(); }
-    [[nodiscard]] auto begin() const { return members_.begin(); }
-    [[nodiscard]] auto end() const { return members_.end(); }
+    // Defined below MCPBridgeJSONValue: clang needs the member type complete
+    // before it compiles these bodies.
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] bool empty() const;
+    [[nodiscard]] std::vector<Member>::const_iterator begin() const;
+    [[nodiscard]] std::vector<Member>::const_iterator end() const;
 
     /// Same size, and each key of either has a canonically equivalent key in
     /// the other with an equal value.
@@ -127,6 +129,19 @@ private:
 
     Storage storage_{std::in_place_type<std::monostate>};
 };
+
+inline std::size_t JsonObject::size() const {
+    return members_.size();
+}
+inline bool JsonObject::empty() const {
+    return members_.empty();
+}
+inline std::vector<JsonObject::Member>::const_iterator JsonObject::begin() const {
+    return members_.begin();
+}
+inline std::vector<JsonObject::Member>::const_iterator JsonObject::end() const {
+    return members_.end();
+}
 
 /// General-purpose name for the same type, used where nothing bridge-specific is meant.
 using JsonValue = MCPBridgeJSONValue;
