@@ -16,6 +16,7 @@
 #include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
 #include "core/json/JsonWriter.h"
+#include "core/models/Base64.h"
 #include "core/models/InspectionModels.h"
 #include "core/models/RecordCoding.h"
 
@@ -44,7 +45,8 @@ using InspectionRecords =
 // The read size the host connection asks for; actual reads return less.
 constexpr std::size_t readChunkSize = 4096;
 
-std::string encodeBase64(std::string_view bytes) {
+// Written here from the definition, as a reference for the coder under test.
+std::string referenceBase64(std::string_view bytes) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     for (std::size_t at = 0; at < bytes.size(); at += 3) {
@@ -67,14 +69,17 @@ int sextetOf(char character) {
 
 // Strict decoding accepts a byte string's own encoding and nothing else, but
 // for the bits that padding leaves unused in the last character before "="
-// (RFC 4648 lets a decoder ignore them, and the rules above do not forbid them).
+// (RFC 4648 lets a decoder ignore them, and the screenshot rules do not forbid them).
 void checkBase64(const ScreenshotResult& screenshot) {
     const std::optional<std::string> bytes = screenshot.decodedImageData();
     if (!bytes) {
         return;
     }
     const std::string& text = screenshot.imageData;
-    const std::string canonical = encodeBase64(*bytes);
+    const std::string canonical = referenceBase64(*bytes);
+    if (encodeBase64(*bytes) != canonical) {
+        fail("the base64 encoder disagrees with the reference on the bytes of " + text);
+    }
     bool same = canonical.size() == text.size();
     const std::size_t padding = text.size() - std::min(text.size(), text.find_last_not_of('=') + 1);
     for (std::size_t at = 0; same && at < text.size(); ++at) {
