@@ -3,6 +3,7 @@
 #include "core/bridge/HostClient.h"
 #include "core/log/Logger.h"
 #include "mcp/StdioTransport.h"
+#include "server/MemoryTuning.h"
 #include "server/OmbrixServer.h"
 
 #include <boost/asio/io_context.hpp>
@@ -24,6 +25,7 @@ constexpr double requestTimeoutSeconds = 10.0;
 int main() {
     // Before anything opens a descriptor, so none takes the number of a closed standard stream.
     ombrix::prepareStandardStreams();
+    ombrix::tuneMemoryAllocator();
 
     // Every logger writes one line per message to standard error, from level notice up.
     const ombrix::Logger lifecycleLogger(lifecycleLoggerLabel);
