@@ -19,9 +19,9 @@ boost::asio::awaitable<ToolImage> OmbrixServer::takeScreenshot(const McpRequestC
         .add("mode", std::move(mode))
         .addIfPresent("objectIdentifier", std::move(objectIdentifier))
         .addIfPresent("maximumPixelDimension", maximumPixelDimension);
-    const MCPBridgeResponse response = co_await sendToHost(context, "screenshot.read", std::move(parameters).build(),
+    MCPBridgeResponse response = co_await sendToHost(context, "screenshot.read", std::move(parameters).build(),
                                                            HostClient::hierarchyRequestTimeout);
-    ScreenshotResult screenshot = response.decodeResult<ScreenshotResult>();
+    ScreenshotResult screenshot = std::move(response).decodeResult<ScreenshotResult>();
 
     // Pixels cannot be redacted: a password field in the picture is simply shown.
     if (screenshot.containsSecureContent && !acknowledgeSecureContent) {
@@ -47,8 +47,8 @@ boost::asio::awaitable<InvocationResult> OmbrixServer::invokeMethod(const McpReq
     parameters.add("targetIdentifier", std::move(targetIdentifier))
         .add("objectIdentifier", std::move(objectIdentifier))
         .add("selector", std::move(selector));
-    const MCPBridgeResponse response = co_await sendToHost(context, "invoke.method", std::move(parameters).build());
-    co_return response.decodeResult<InvocationResult>();
+    MCPBridgeResponse response = co_await sendToHost(context, "invoke.method", std::move(parameters).build());
+    co_return std::move(response).decodeResult<InvocationResult>();
 }
 
 boost::asio::awaitable<ModificationResult> OmbrixServer::modifyAttribute(const McpRequestContext& context,
@@ -65,8 +65,8 @@ boost::asio::awaitable<ModificationResult> OmbrixServer::modifyAttribute(const M
         .add("objectIdentifier", std::move(objectIdentifier))
         .add("attributeIdentifier", std::move(attributeIdentifier))
         .add("value", JsonValue::object(std::move(valueObject).build()));
-    const MCPBridgeResponse response = co_await sendToHost(context, "attribute.modify", std::move(parameters).build());
-    co_return response.decodeResult<ModificationResult>();
+    MCPBridgeResponse response = co_await sendToHost(context, "attribute.modify", std::move(parameters).build());
+    co_return std::move(response).decodeResult<ModificationResult>();
 }
 
 } // namespace ombrix

@@ -22,8 +22,8 @@ boost::asio::awaitable<std::string> OmbrixServer::pingHost(const McpRequestConte
 }
 
 boost::asio::awaitable<std::vector<TargetInfo>> OmbrixServer::listTargets(const McpRequestContext& context) {
-    const MCPBridgeResponse response = co_await sendToHost(context, "targets.list", std::nullopt);
-    co_return response.decodeResult<TargetsListResult>().targets;
+    MCPBridgeResponse response = co_await sendToHost(context, "targets.list", std::nullopt);
+    co_return std::move(response).decodeResult<TargetsListResult>().targets;
 }
 
 boost::asio::awaitable<std::vector<ViewNode>> OmbrixServer::getHierarchy(
@@ -37,8 +37,8 @@ boost::asio::awaitable<std::vector<ViewNode>> OmbrixServer::getHierarchy(
     if (includeLayoutGuides) {
         parameters.add("includeLayoutGuides", true);
     }
-    const MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.read", std::move(parameters).build());
-    co_return response.decodeResult<HierarchyReadResult>().roots;
+    MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.read", std::move(parameters).build());
+    co_return std::move(response).decodeResult<HierarchyReadResult>().roots;
 }
 
 boost::asio::awaitable<SearchResult> OmbrixServer::findViews(const McpRequestContext& context,
@@ -53,8 +53,8 @@ boost::asio::awaitable<SearchResult> OmbrixServer::findViews(const McpRequestCon
         .addIfPresent("matchFields", std::move(matchFields))
         .addIfPresent("rootObjectIdentifier", std::move(rootObjectIdentifier))
         .addIfPresent("limit", limit);
-    const MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.find", std::move(parameters).build());
-    co_return response.decodeResult<SearchResult>();
+    MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.find", std::move(parameters).build());
+    co_return std::move(response).decodeResult<SearchResult>();
 }
 
 boost::asio::awaitable<AttributesReadResult> OmbrixServer::readAttributes(const McpRequestContext& context,
@@ -65,8 +65,8 @@ boost::asio::awaitable<AttributesReadResult> OmbrixServer::readAttributes(const 
     parameters.add("targetIdentifier", std::move(targetIdentifier))
         .add("objectIdentifier", std::move(objectIdentifier))
         .add("includeUserCustom", includeUserCustom);
-    const MCPBridgeResponse response = co_await sendToHost(context, "attributes.read", std::move(parameters).build());
-    co_return response.decodeResult<AttributesReadResult>();
+    MCPBridgeResponse response = co_await sendToHost(context, "attributes.read", std::move(parameters).build());
+    co_return std::move(response).decodeResult<AttributesReadResult>();
 }
 
 boost::asio::awaitable<DetailsReadResult> OmbrixServer::readViewDetails(const McpRequestContext& context,
@@ -77,9 +77,9 @@ boost::asio::awaitable<DetailsReadResult> OmbrixServer::readViewDetails(const Mc
     parameters.add("targetIdentifier", std::move(targetIdentifier))
         .add("objectIdentifiers", objectIdentifiers)
         .add("includeUserCustom", includeUserCustom);
-    const MCPBridgeResponse response = co_await sendToHost(context, "details.read", std::move(parameters).build(),
+    MCPBridgeResponse response = co_await sendToHost(context, "details.read", std::move(parameters).build(),
                                                            HostClient::hierarchyRequestTimeout);
-    co_return response.decodeResult<DetailsReadResult>();
+    co_return std::move(response).decodeResult<DetailsReadResult>();
 }
 
 boost::asio::awaitable<SelectorListResult> OmbrixServer::listClassMethods(
@@ -94,17 +94,17 @@ boost::asio::awaitable<SelectorListResult> OmbrixServer::listClassMethods(
         .addIfPresent("className", std::move(className))
         .addIfPresent("nameFilter", std::move(nameFilter))
         .addIfPresent("limit", limit);
-    const MCPBridgeResponse response = co_await sendToHost(context, "selectors.list", std::move(parameters).build());
-    co_return response.decodeResult<SelectorListResult>();
+    MCPBridgeResponse response = co_await sendToHost(context, "selectors.list", std::move(parameters).build());
+    co_return std::move(response).decodeResult<SelectorListResult>();
 }
 
 boost::asio::awaitable<RefreshResult> OmbrixServer::refreshHierarchy(const McpRequestContext& context,
                                                                      std::string targetIdentifier) {
     BridgeParameters parameters;
     parameters.add("targetIdentifier", std::move(targetIdentifier));
-    const MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.refresh", std::move(parameters).build(),
+    MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.refresh", std::move(parameters).build(),
                                                            HostClient::hierarchyRequestTimeout);
-    co_return response.decodeResult<RefreshResult>();
+    co_return std::move(response).decodeResult<RefreshResult>();
 }
 
 } // namespace ombrix
