@@ -294,8 +294,4 @@ const AttributeValueInput& ToolArguments::attributeValueInput(std::string_view n
     return required<AttributeValueInput>(name);
 }
 
-bool ToolArguments::has(std::string_view name) const {
-    return values_.find(name) != values_.end();
-}
-
 } // namespace ombrix

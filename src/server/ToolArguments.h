@@ -63,9 +63,6 @@ public:
     [[nodiscard]] std::optional<std::vector<std::string>> optionalStringList(std::string_view name) const;
     [[nodiscard]] const AttributeValueInput& attributeValueInput(std::string_view name) const;
 
-    /// Whether the parameter has a value (given or defaulted).
-    [[nodiscard]] bool has(std::string_view name) const;
-
 private:
     template <typename T>
     [[nodiscard]] const T* find(std::string_view name) const;
