@@ -9,8 +9,9 @@
 
 namespace ombrix {
 
-OmbrixServer::OmbrixServer(std::unique_ptr<HostClient> hostClient)
-    : hostClient_(std::move(hostClient)), toolDescriptions_(toolDescriptions(toolCatalog())) {}
+OmbrixServer::OmbrixServer(std::unique_ptr<HostClient> hostClient, ContinuousClock::duration coalescingWindow)
+    : hostClient_(std::move(hostClient)), toolDescriptions_(toolDescriptions(toolCatalog())),
+      coalescingWindow_(coalescingWindow), livenessToken_(std::make_shared<LivenessToken>(LivenessToken{this})) {}
 
 const McpServerIdentity& OmbrixServer::serverIdentity() {
     static const McpServerIdentity identity{
@@ -55,19 +56,6 @@ boost::asio::awaitable<ToolOutput> OmbrixServer::dispatchToolCall(const McpReque
 }
 
 // ---- Reaching the host ----
-
-void OmbrixServer::captureSessionIfNeeded(const McpRequestContext& context) {
-    if (capturedSession_ || !context.session) {
-        return;
-    }
-    capturedSession_ = context.session;
-    installEventBridge();
-}
-
-void OmbrixServer::installEventBridge() {
-    // The extension point for host events: resource-update notifications are
-    // wired to the captured session here. Nothing is installed yet.
-}
 
 boost::asio::awaitable<MCPBridgeResponse> OmbrixServer::sendToHost(const McpRequestContext& context,
                                                                    std::string method,

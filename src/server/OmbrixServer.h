@@ -1,16 +1,20 @@
 // The server object the MCP session layer serves: identity, tool catalog, the
-// tools themselves and the hooks through which they are listed and called.
+// tools themselves, the resources, and the event bridge that turns host events
+// into resource notifications for the client.
 #pragma once
 
 #include "core/bridge/HostClient.h"
 #include "core/models/InspectionModels.h"
+#include "core/routing/ResourceUpdateCoalescer.h"
 #include "core/snapshots/HierarchyDiffResult.h"
 #include "core/snapshots/SnapshotStore.h"
 #include "core/snapshots/SnapshotStoreRecords.h"
 #include "mcp/McpServerHandler.h"
+#include "server/ResourceCatalog.h"
 #include "server/ToolOutput.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +26,10 @@ namespace ombrix {
 class OmbrixServer final : public McpServerHandler {
 public:
     /// Takes the process's one host client. Does no input or output, sends
-    /// nothing to the host and starts no task.
-    explicit OmbrixServer(std::unique_ptr<HostClient> hostClient);
+    /// nothing to the host and starts no task. `coalescingWindow` is how long a
+    /// resource must stay without a new host event before its update is sent.
+    explicit OmbrixServer(std::unique_ptr<HostClient> hostClient,
+                          ContinuousClock::duration coalescingWindow = ResourceUpdateCoalescer::defaultWindow);
 
     /// Name "ombrix", version "0.1.0", with a description; no title or website.
     [[nodiscard]] static const McpServerIdentity& serverIdentity();
@@ -45,7 +51,26 @@ public:
     /// The snapshots, used only by the snapshot tools.
     [[nodiscard]] SnapshotStore& snapshotStore() { return snapshotStore_; }
 
-    // ---- Session capture ----
+    // ---- Resources (OmbrixServerResources.cpp) ----
+
+    /// "ombrix://targets", then one hierarchy resource per target the host
+    /// lists now; only the former when the host cannot be asked.
+    boost::asio::awaitable<std::vector<McpResource>> listResources(const McpRequestContext& context) override;
+    /// The hierarchy template. Asks nothing of the host.
+    [[nodiscard]] std::vector<McpResourceTemplate> resourceTemplates() const override;
+    /// Asks the host afresh for the resource the URI names. Throws -32602 for
+    /// a text that is no URI, `McpError::resourceNotFound` when no template
+    /// matches, and the host call's own error otherwise.
+    boost::asio::awaitable<std::vector<McpResourceContents>> readResource(const McpRequestContext& context,
+                                                                          std::string uri) override;
+
+    /// The host's "targets.list" reply as resource text.
+    boost::asio::awaitable<std::string> targetsResource(const McpRequestContext& context);
+    /// The host's "hierarchy.read" reply for the target, one level deep, as resource text.
+    boost::asio::awaitable<std::string> hierarchyResource(const McpRequestContext& context,
+                                                          std::string targetIdentifier);
+
+    // ---- Session capture and the event bridge (OmbrixServerEvents.cpp) ----
 
     /// The step every host-reaching operation runs before it sends: the first
     /// time a request arrives with a session, keep that session (the client's
@@ -53,6 +78,14 @@ public:
     void captureSessionIfNeeded(const McpRequestContext& context);
     /// The session kept by the capture step; null until a host-reaching call.
     [[nodiscard]] const std::shared_ptr<McpSession>& capturedSession() const { return capturedSession_; }
+
+    /// One host event: a list change at once for an attach or detach, then
+    /// each resource the event changed noted for a debounced update. Fails
+    /// silently.
+    void handleHostEvent(const MCPBridgeEvent& event);
+    /// The end of a resource's quiet window: sends its update when the captured
+    /// session is subscribed to exactly that URI now. Fails silently.
+    void deliverResourceUpdated(const std::string& uri);
 
     // ---- Inspection tools: one bridge request each ----
     // Arguments arrive complete (defaults filled in) and are sent unchecked:
@@ -134,16 +167,41 @@ private:
                                                          std::optional<JsonObject> parameters,
                                                          std::optional<double> timeout = std::nullopt);
 
-    /// Where host events get connected to the captured session. The capture
-    /// step calls it once, right after keeping the session. The event bridge
-    /// (resource notifications from host events) is installed here; until it
-    /// exists this does nothing, and host events are dropped by the host client.
+    /// Runs the entry's resource operation with the arguments read from the
+    /// URI and wraps its text in one content item for `uri`.
+    boost::asio::awaitable<std::vector<McpResourceContents>> runResourceFunction(const McpRequestContext& context,
+                                                                                 const ResourceEntry& entry,
+                                                                                 const JsonObject& arguments,
+                                                                                 const std::string& uri);
+    /// One hierarchy resource per target the host lists; none when it fails.
+    boost::asio::awaitable<std::vector<McpResource>> listConcreteResources(const McpRequestContext& context);
+
+    /// Connects host events to the captured session, once: creates the
+    /// coalescer and sets the host client's event handler.
     void installEventBridge();
+    /// Runs `body` with the captured session's output; whatever it throws is dropped.
+    static void sendWithinSessionContext(McpSession& session, const std::function<void(McpSession&)>& body);
+
+    // What the host client's event handler and the coalescer's delivery
+    // callback hold on to: they may run after the server is gone, so they keep
+    // a weak reference to this and do nothing once it has expired.
+    struct LivenessToken {
+        OmbrixServer* server;
+    };
+
+    /// The coalescer's delivery: takes its arguments by value, since the
+    /// delivery task may outlive the callback that started it.
+    static boost::asio::awaitable<void> deliverIfAlive(std::weak_ptr<LivenessToken> server, std::string uri);
 
     const std::unique_ptr<HostClient> hostClient_;
     std::shared_ptr<McpSession> capturedSession_;
     SnapshotStore snapshotStore_{SnapshotStore::defaultCapacity};
     const std::vector<McpToolDescription> toolDescriptions_;
+    const ContinuousClock::duration coalescingWindow_;
+    bool hasInstalledEventBridge_ = false;
+    std::unique_ptr<ResourceUpdateCoalescer> resourceUpdateCoalescer_;
+    // Declared last, so it expires before anything else of the server goes.
+    std::shared_ptr<LivenessToken> livenessToken_;
 };
 
 } // namespace ombrix

@@ -53,6 +53,7 @@ public:
     static asio::awaitable<MCPBridgeResponse> send(std::shared_ptr<State> self, MCPBridgeRequest request,
                                                    std::optional<double> timeout);
     void setEventHandler(EventHandler handler) { eventHandler_ = std::move(handler); }
+    [[nodiscard]] const asio::any_io_executor& executor() const { return executor_; }
     void shutDown();
 
 private:
@@ -297,5 +298,7 @@ asio::awaitable<MCPBridgeResponse> HostClient::send(MCPBridgeRequest request, st
 }
 
 void HostClient::setEventHandler(EventHandler handler) { state_->setEventHandler(std::move(handler)); }
+
+asio::any_io_executor HostClient::executor() const { return state_->executor(); }
 
 } // namespace ombrix

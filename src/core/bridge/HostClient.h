@@ -58,6 +58,9 @@ public:
     /// was installed when the event was read; without one, events are dropped.
     void setEventHandler(EventHandler handler);
 
+    /// The executor the client runs on, for work that must share its thread.
+    [[nodiscard]] boost::asio::any_io_executor executor() const;
+
 private:
     class State;
     std::shared_ptr<State> state_;

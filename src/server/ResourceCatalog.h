@@ -1,0 +1,37 @@
+// The server's two MCP resources, each declared once: its URI template, texts,
+// parameters and the server operation that produces its contents.
+// resources/list, resources/templates/list and resources/read all read this table.
+#pragma once
+
+#include "mcp/McpResourceTypes.h"
+#include "mcp/UriTemplate.h"
+#include "server/ToolParameter.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ombrix {
+
+struct ResourceEntry {
+    /// A parameterless entry's template is its one concrete URI.
+    std::vector<UriTemplate> uriTemplates;
+    std::string_view name;
+    /// The server operation that produces the contents ("targetsResource").
+    std::string_view functionName;
+    std::string_view description;
+    /// One per template variable, read like tool arguments.
+    std::vector<ToolParameter> parameters;
+    std::optional<std::string_view> mimeType;
+};
+
+/// The targets resource, then the hierarchy resource. Built once; never changes.
+[[nodiscard]] const std::vector<ResourceEntry>& resourceCatalog();
+
+/// The entries without parameters, one resource per URI, in catalog order.
+[[nodiscard]] std::vector<McpResource> fixedResources(const std::vector<ResourceEntry>& catalog);
+
+/// One template per URI template of every entry with parameters, in catalog order.
+[[nodiscard]] std::vector<McpResourceTemplate> resourceTemplates(const std::vector<ResourceEntry>& catalog);
+
+} // namespace ombrix
