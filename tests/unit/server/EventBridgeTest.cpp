@@ -1,0 +1,91 @@
+// The event bridge in process, where the loop and the session's output are in
+// the test's hands: failures on the notification path stay silent, and a
+// server that goes away leaves nothing behind that could still reach it.
+#include "ServerFixture.h"
+
+#include "mcp/JsonRpcMessage.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EventBridge : public ServerTest {
+protected:
+    /// Initialises `target` and subscribes it to `uri`, as a client would.
+    void initialiseAndSubscribe(const std::shared_ptr<McpSession>& target, const std::string& uri) {
+        for (const std::string& line :
+             {std::string(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})"),
+              R"({"jsonrpc":"2.0","id":2,"method":"resources/subscribe","params":{"uri":")" + uri + R"("}})"}) {
+            testing::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {
+                co_await target->handleLine(decodeJsonRpcLine(line));
+            });
+        }
+    }
+
+    /// Runs the loop until `lines` holds `count` lines, for at most two seconds.
+    void runUntilWritten(const std::vector<std::string>& lines, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        context.restart();
+        while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
+            context.run_one_for(10ms);
+        }
+    }
+
+    std::vector<std::string> written;
+    McpSession::Output recordLines = [this](const JsonValue& message) {
+        written.push_back(toJsonText(message, stdoutLineStyle));
+    };
+};
+
+TEST_F(EventBridge, AFailedWriteLosesOnlyThatNotification) {
+    initialiseAndSubscribe(session, "ombrix://targets");
+    bool failNext = true;
+    session->attachOutput([&](const JsonValue& message) {
+        if (std::exchange(failNext, false)) throw std::system_error(EPIPE, std::generic_category(), "write");
+        recordLines(message);
+    });
+    call("ping_host");
+
+    // The list change fails to be written; the update after it still goes out.
+    host.pushEvent("targets.attached");
+    runUntilWritten(written, 1);
+    EXPECT_EQ(written, std::vector<std::string>{
+                           R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":"ombrix://targets"}})"});
+
+    // With the output gone (the transport has ended), notifications are dropped.
+    session->detachOutput();
+    host.pushEvent("targets.detached");
+    testing::runFor(context, 150ms);
+    EXPECT_EQ(written.size(), 1u);
+}
+
+TEST_F(EventBridge, AServerGoneWithUpdatesPendingAndEventsInFlightTouchesNothing) {
+    auto doomed = std::make_unique<OmbrixServer>(hostClientFor(host, shortRequestTimeout));
+    const std::shared_ptr<McpSession> through = McpSession::create(*doomed);
+    initialiseAndSubscribe(through, "ombrix://targets");
+    through->attachOutput(recordLines);
+    callOn(*doomed, "ping_host", "{}", "2025-11-25", through);
+
+    host.write({TestHost::eventLine("targets.attached", std::nullopt)
+                + TestHost::eventLine("hierarchy.reloaded", JsonObject({{"targetIdentifier", JsonValue::string("T")}}))
+                + TestHost::eventLine("targets.detached", std::nullopt)});
+    runUntilWritten(written, 1);
+    ASSERT_EQ(written.size(), 1u);
+
+    // The first event's update is waiting for its window, and later events
+    // may still be queued for the handler.
+    doomed.reset();
+    testing::runFor(context, 150ms);
+    for (const std::string& line : written) {
+        EXPECT_EQ(line, R"({"jsonrpc":"2.0","method":"notifications/resources/list_changed"})");
+    }
+}
+
+} // namespace
+} // namespace ombrix
