@@ -2,6 +2,6 @@
 // marked todo with the text below: it runs and reports, but does not fail the
 // run. Set an entry to false once its part has landed.
 export const waitingFor = {
-  resources: 'waits for the resources on the server',
-  notifications: 'waits for the host-event notifications on the server',
+  resources: false,
+  notifications: false,
 };
