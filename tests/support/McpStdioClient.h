@@ -58,6 +58,8 @@ public:
     std::optional<ExitStatus> waitForExit(Duration timeout = Duration(5000));
     /// True while the child has not ended (checked without waiting).
     bool isRunning();
+    /// The child's process id (for reading its /proc entries).
+    [[nodiscard]] pid_t pid() const { return pid_; }
 
     /// Everything the child wrote to standard error so far.
     std::string standardError();
