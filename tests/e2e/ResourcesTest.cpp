@@ -65,6 +65,11 @@ TEST_F(ResourceTest, WithoutTheHostListingStillWorksAndReadsFailWithTheConnectEr
                   + compact(JsonValue::string(std::string(resourceTexts::hierarchyDescription)))
                   + R"(,"mimeType":"application/json","name":"Target view hierarchy",)"
                     R"("uriTemplate":"ombrix://targets/{targetIdentifier}/hierarchy"}]})");
+    // The template's parameter is known to completion, which still offers nothing.
+    EXPECT_EQ(compact(resultOf("completion/complete",
+                               R"({"ref":{"type":"ref/resource","uri":"ombrix://targets/{targetIdentifier}/hierarchy"},)"
+                               R"("argument":{"name":"targetIdentifier","value":"T"}})")),
+              R"({"completion":{"hasMore":false,"total":0,"values":[]}})");
     subscribe("ombrix://targets");
     subscribe("no resource at all");
     EXPECT_EQ(absent.connectionCount(), 0u);
