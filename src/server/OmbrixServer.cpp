@@ -9,9 +9,9 @@
 
 namespace ombrix {
 
-OmbrixServer::OmbrixServer(std::unique_ptr<HostClient> hostClient, ContinuousClock::duration coalescingWindow)
+OmbrixServer::OmbrixServer(std::unique_ptr<HostClient> hostClient)
     : hostClient_(std::move(hostClient)), toolDescriptions_(toolDescriptions(toolCatalog())),
-      coalescingWindow_(coalescingWindow), livenessToken_(std::make_shared<LivenessToken>(LivenessToken{this})) {}
+      livenessToken_(std::make_shared<LivenessToken>(LivenessToken{this})) {}
 
 const McpServerIdentity& OmbrixServer::serverIdentity() {
     static const McpServerIdentity identity{

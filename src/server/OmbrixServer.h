@@ -26,10 +26,8 @@ namespace ombrix {
 class OmbrixServer final : public McpServerHandler {
 public:
     /// Takes the process's one host client. Does no input or output, sends
-    /// nothing to the host and starts no task. `coalescingWindow` is how long a
-    /// resource must stay without a new host event before its update is sent.
-    explicit OmbrixServer(std::unique_ptr<HostClient> hostClient,
-                          ContinuousClock::duration coalescingWindow = ResourceUpdateCoalescer::defaultWindow);
+    /// nothing to the host and starts no task.
+    explicit OmbrixServer(std::unique_ptr<HostClient> hostClient);
 
     /// Name "ombrix", version "0.1.0", with a description; no title or website.
     [[nodiscard]] static const McpServerIdentity& serverIdentity();
@@ -197,7 +195,6 @@ private:
     std::shared_ptr<McpSession> capturedSession_;
     SnapshotStore snapshotStore_{SnapshotStore::defaultCapacity};
     const std::vector<McpToolDescription> toolDescriptions_;
-    const ContinuousClock::duration coalescingWindow_;
     bool hasInstalledEventBridge_ = false;
     std::unique_ptr<ResourceUpdateCoalescer> resourceUpdateCoalescer_;
     // Declared last, so it expires before anything else of the server goes.

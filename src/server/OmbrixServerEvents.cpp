@@ -34,7 +34,8 @@ void OmbrixServer::installEventBridge() {
     const std::weak_ptr<LivenessToken> server = livenessToken_;
     resourceUpdateCoalescer_ = std::make_unique<ResourceUpdateCoalescer>(
         hostClient_->executor(),
-        [server](std::string uri) { return deliverIfAlive(server, std::move(uri)); }, coalescingWindow_);
+        [server](std::string uri) { return deliverIfAlive(server, std::move(uri)); },
+        ResourceUpdateCoalescer::defaultWindow);
 
     hostClient_->setEventHandler([server](MCPBridgeEvent event) {
         try {
