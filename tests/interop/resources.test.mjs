@@ -8,7 +8,6 @@ import { after, afterEach, before, describe, it } from 'node:test';
 
 import { hostScript, targetIdentifier, targets, treeBefore } from './support/hostFixtures.mjs';
 import { OmbrixSession, requestOptions } from './support/OmbrixSession.mjs';
-import { waitingFor } from './pending.mjs';
 
 const targetsUri = 'ombrix://targets';
 const hierarchyUri = (identifier) => `ombrix://targets/${identifier}/hierarchy`;
@@ -37,7 +36,7 @@ describe('ombrix-mcp resources through the MCP client SDK', () => {
     assert.deepEqual(session.transportErrors, [], 'the SDK reported no rejected message');
   });
 
-  it('lists the targets resource, then one hierarchy resource per target', { todo: waitingFor.resources }, async () => {
+  it('lists the targets resource, then one hierarchy resource per target', async () => {
     const start = session.host.frames.length;
     const { resources } = await session.client.listResources(undefined, requestOptions);
     assert.equal(resources.length, 3, JSON.stringify(resources));
@@ -50,7 +49,7 @@ describe('ombrix-mcp resources through the MCP client SDK', () => {
     assert.equal(frame.method, 'targets.list');
   });
 
-  it('lists the hierarchy template', { todo: waitingFor.resources }, async () => {
+  it('lists the hierarchy template', async () => {
     const { resourceTemplates } = await session.client.listResourceTemplates(undefined, requestOptions);
     assert.equal(resourceTemplates.length, 1);
     assert.equal(resourceTemplates[0].uriTemplate, 'ombrix://targets/{targetIdentifier}/hierarchy');
@@ -58,7 +57,7 @@ describe('ombrix-mcp resources through the MCP client SDK', () => {
     assert.equal(resourceTemplates[0].mimeType, 'application/json');
   });
 
-  it('reads the targets resource as pretty-printed JSON', { todo: waitingFor.resources }, async () => {
+  it('reads the targets resource as pretty-printed JSON', async () => {
     const start = session.host.frames.length;
     const { contents } = await session.client.readResource({ uri: targetsUri }, requestOptions);
     assert.equal(contents.length, 1);
@@ -71,7 +70,7 @@ describe('ombrix-mcp resources through the MCP client SDK', () => {
     assert.equal(frame.method, 'targets.list');
   });
 
-  it('reads a hierarchy resource one level deep', { todo: waitingFor.resources }, async () => {
+  it('reads a hierarchy resource one level deep', async () => {
     const start = session.host.frames.length;
     const uri = hierarchyUri(targetIdentifier);
     const { contents } = await session.client.readResource({ uri }, requestOptions);
@@ -106,7 +105,7 @@ describe('ombrix-mcp resources through the MCP client SDK', () => {
       await session.client.listResources(undefined, requestOptions);
     });
 
-    it('an app attaching gives a list change, then an update of the subscribed targets resource', { todo: waitingFor.notifications }, async () => {
+    it('an app attaching gives a list change, then an update of the subscribed targets resource', async () => {
       const start = session.notifications.length;
       await session.host.pushEvent('targets.attached', { targetIdentifier: 'T-3' });
       const change = await session.notificationAfter(start, (note) => note.method === listChanged);
@@ -115,7 +114,7 @@ describe('ombrix-mcp resources through the MCP client SDK', () => {
       assert.ok(session.notifications.indexOf(change) < session.notifications.indexOf(update), 'the list change comes first');
     });
 
-    it('a reload by the host updates that target\'s hierarchy resource if subscribed', { todo: waitingFor.notifications }, async () => {
+    it('a reload by the host updates that target\'s hierarchy resource if subscribed', async () => {
       const start = session.notifications.length;
       // T-3's hierarchy is not subscribed; T-2's is, but a reload the agent asked for is not reported.
       await session.host.pushEvent('hierarchy.reloaded', { targetIdentifier: 'T-3', initiator: 'host' });
