@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <utility>
 #include <unistd.h>
 
 extern char** environ;
@@ -144,12 +145,23 @@ void McpStdioClient::closeOutput() {
 std::optional<std::string> McpStdioClient::readLine(Duration timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        const auto newline = outputBuffer_.find('\n');
+        // Only bytes not searched before: a line of many megabytes arrives in
+        // many reads, and searching it from its start each time is quadratic.
+        const auto newline = outputBuffer_.find('\n', searchedBytes_);
         if (newline != std::string::npos) {
-            std::string line = outputBuffer_.substr(0, newline);
-            outputBuffer_.erase(0, newline + 1);
+            std::string line;
+            if (newline + 1 == outputBuffer_.size()) {
+                // The usual case: the buffer ends with this line; take it whole.
+                line = std::exchange(outputBuffer_, std::string());
+                line.pop_back();
+            } else {
+                line = outputBuffer_.substr(0, newline);
+                outputBuffer_.erase(0, newline + 1);
+            }
+            searchedBytes_ = 0;
             return line;
         }
+        searchedBytes_ = outputBuffer_.size();
         if (outputEnded_) {
             return std::nullopt;
         }

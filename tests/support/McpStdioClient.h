@@ -76,6 +76,7 @@ private:
     int output_ = -1;
     int errorOutput_ = -1;
     std::string outputBuffer_;
+    std::size_t searchedBytes_ = 0; // the start of outputBuffer_ holds no line feed
     bool outputEnded_ = false;
     std::optional<ExitStatus> exitStatus_;
 

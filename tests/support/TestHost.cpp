@@ -31,6 +31,16 @@ HostReply HostReply::none() {
 
 HostReply HostReply::raw(RawWrites writes) { return HostReply(std::move(writes)); }
 
+HostReply HostReply::choosing(std::function<HostReply(const std::string& identifier)> choose) {
+    HostReply reply = none();
+    reply.choose_ = std::move(choose);
+    return reply;
+}
+
+HostReply HostReply::resolvedFor(const std::string& identifier) const {
+    return choose_ ? choose_(identifier) : *this;
+}
+
 HostReply HostReply::after(std::chrono::milliseconds delay) && {
     delay_ = delay;
     return std::move(*this);
@@ -106,6 +116,12 @@ std::size_t TestHost::connectionCount() const { return server_->connectionCount(
 
 bool TestHost::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const {
     return server_->waitForConnections(count, timeout);
+}
+
+std::size_t TestHost::closedConnectionCount() const { return server_->closedConnectionCount(); }
+
+bool TestHost::waitForClosedConnections(std::size_t count, std::chrono::milliseconds timeout) const {
+    return server_->waitForClosedConnections(count, timeout);
 }
 
 std::string TestHost::responseLine(const std::string& identifier, const JsonValue& result) {

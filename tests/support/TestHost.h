@@ -35,6 +35,14 @@ public:
     static HostReply none();
     /// Exactly these bytes.
     static HostReply raw(RawWrites writes);
+    /// A reply made afresh for every request, from its identifier: for tests
+    /// that decide each request's fate as they go (a soak, say), closing
+    /// included, which a fixed reply cannot vary.
+    static HostReply choosing(std::function<HostReply(const std::string& identifier)> choose);
+
+    /// The reply that stands for a request with `identifier`: the chosen one
+    /// for a choosing reply, else this one.
+    [[nodiscard]] HostReply resolvedFor(const std::string& identifier) const;
 
     /// The same reply, sent `delay` after the request arrived.
     [[nodiscard]] HostReply after(std::chrono::milliseconds delay) &&;
@@ -50,6 +58,7 @@ private:
     explicit HostReply(RawWrites writes) : writes_(std::move(writes)) {}
 
     RawWrites writes_;
+    std::function<HostReply(const std::string&)> choose_{};
     std::chrono::milliseconds delay_{0};
     bool closeAfterwards_ = false;
 };
@@ -113,6 +122,13 @@ public:
     /// How many connections have been accepted so far.
     [[nodiscard]] std::size_t connectionCount() const;
     bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    /// How many connections the host has closed so far, by its own doing or
+    /// after the client went away.
+    [[nodiscard]] std::size_t closedConnectionCount() const;
+    /// Waits until at least `count` connections are closed: `closeConnection`
+    /// only asks for a close, which happens on the host thread afterwards.
+    bool waitForClosedConnections(std::size_t count,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
     /// Text of a response frame with a result (line feed included).
     static std::string responseLine(const std::string& identifier, const JsonValue& result);

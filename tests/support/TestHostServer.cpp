@@ -123,7 +123,7 @@ void TestHost::Server::handleLine(const ConnectionPointer& connection, std::stri
         frame = JsonValue::string(std::string(line));
     }
     const std::string identifier = identifierOf(frame);
-    const HostReply reply = replyFor(methodOf(frame));
+    const HostReply reply = replyFor(methodOf(frame)).resolvedFor(identifier);
     record(std::move(frame));
 
     Output output{reply.writesFor(identifier), reply.closesAfterwards()};
@@ -180,11 +180,18 @@ asio::awaitable<void> TestHost::Server::writeQueued(ConnectionPointer connection
 }
 
 void TestHost::Server::close(Connection& connection) {
+    const bool wasOpen = connection.open;
     connection.open = false;
     connection.queue.clear();
     error_code ignored;
     connection.socket.shutdown(Socket::shutdown_both, ignored);
     connection.socket.close(ignored);
+    if (!wasOpen) return;
+    {
+        const std::lock_guard lock(mutex_);
+        ++closedConnectionCount_;
+    }
+    changed_.notify_all();
 }
 
 TestHost::Server::ConnectionPointer TestHost::Server::newestOpenConnection() const {
@@ -224,6 +231,16 @@ std::size_t TestHost::Server::connectionCount() const {
 bool TestHost::Server::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return connectionCount_ >= count; });
+}
+
+std::size_t TestHost::Server::closedConnectionCount() const {
+    const std::lock_guard lock(mutex_);
+    return closedConnectionCount_;
+}
+
+bool TestHost::Server::waitForClosedConnections(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return closedConnectionCount_ >= count; });
 }
 
 } // namespace ombrix::testing

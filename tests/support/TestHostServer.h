@@ -53,6 +53,8 @@ public:
     bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;
     [[nodiscard]] std::size_t connectionCount() const;
     bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
+    [[nodiscard]] std::size_t closedConnectionCount() const;
+    bool waitForClosedConnections(std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
     using Socket = boost::asio::local::stream_protocol::socket;
@@ -105,6 +107,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<JsonValue> frames_;
     std::size_t connectionCount_ = 0;
+    std::size_t closedConnectionCount_ = 0;
 
     std::thread thread_;
 };
