@@ -146,6 +146,12 @@ void SoakChecker::received(std::string_view line) {
     const JsonValue* method = member(&message, "method");
     if (id == nullptr && method != nullptr && method->isString()) {
         ++notificationsByMethod_[method->asString()];
+        const JsonValue* uri = member(member(&message, "params"), "uri");
+        if (method->asString() == "notifications/resources/updated" &&
+            (uri == nullptr || !uri->isString() ||
+             (uri->asString() != "ombrix://targets" && uri->asString() != "ombrix://targets/t1/hierarchy"))) {
+            fault("an update of a resource nobody subscribed to: " + std::string(line.substr(0, 200)));
+        }
         return;
     }
     if (id == nullptr || !id->isInteger()) {

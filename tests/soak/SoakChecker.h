@@ -1,6 +1,7 @@
 // Checks every line the soaked server writes: each request answered exactly
 // once, in the order sent (the server reads one line at a time), with the
-// answer its message and its host fate call for; notifications counted apart.
+// answer its message and its host fate call for; notifications counted apart,
+// resource updates only for the two resources the soak subscribes to.
 #pragma once
 
 #include "core/json/MCPBridgeJSONValue.h"

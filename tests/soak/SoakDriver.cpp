@@ -111,6 +111,17 @@ bool SoakDriver::handshake() {
         return false;
     }
     client_->writeLine(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+    // Subscribed, the events among the host's garbage also give resource
+    // updates, which pass through the coalescer.
+    for (const char* uri : {"ombrix://targets", "ombrix://targets/t1/hierarchy"}) {
+        const std::optional<std::string> subscribed = client_->request(
+            std::string(R"({"jsonrpc":"2.0","id":"subscribe","method":"resources/subscribe","params":{"uri":")") +
+            uri + R"("}})");
+        if (!subscribed || subscribed->find(R"("result":{})") == std::string::npos) {
+            checker_.fault(std::string("no subscription to ") + uri + ": " + subscribed.value_or("<none>"));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -35,12 +35,21 @@ std::string responseLine(const std::string& identifier, const std::string& resul
            result + "}\n";
 }
 
+/// An event frame: one that changes nothing, one that changes the target
+/// list, one that changes a target's hierarchy.
+std::string eventLine(std::uint64_t number) {
+    switch (number % 3) {
+    case 0: return R"({"kind":"event","topic":"capabilities.swiftUIDetected"})";
+    case 1: return R"({"kind":"event","topic":"targets.attached","payload":{"targetIdentifier":"t1"}})";
+    default: return R"({"kind":"event","topic":"hierarchy.reloaded","payload":{"targetIdentifier":"t1"}})";
+    }
+}
+
 /// A line the server must survive and drop (without its line feed), chosen by
 /// the fate's number. Each takes another path through the host client: not
 /// JSON, an unknown kind, a response without kind, one for no waiting request,
-/// one for this request that fails to decode, an event (one that changes
-/// nothing, one that changes the target list), blank lines, and a carriage
-/// return before the line feed.
+/// one for this request that fails to decode, an event, blank lines, and a
+/// carriage return before the line feed.
 std::string garbageLine(std::uint64_t number, const std::string& identifier) {
     const std::string quotedIdentifier = toJsonText(JsonValue::string(identifier));
     switch (number % 8) {
@@ -49,9 +58,7 @@ std::string garbageLine(std::uint64_t number, const std::string& identifier) {
     case 2: return R"({"id":)" + quotedIdentifier + R"(,"result":{}})";
     case 3: return R"({"kind":"response","id":"00000000-0000-4000-8000-000000000000","result":{}})";
     case 4: return R"({"kind":"response","id":)" + quotedIdentifier + R"(,"error":{"code":"only.code"}})";
-    case 5:
-        return number % 16 < 8 ? R"({"kind":"event","topic":"capabilities.swiftUIDetected"})"
-                               : R"({"kind":"event","topic":"targets.attached","payload":{"targetIdentifier":"t1"}})";
+    case 5: return eventLine(number / 8);
     case 6: return "\n\n";
     default: return "[1,2,3]\r";
     }
