@@ -45,7 +45,8 @@ class SoakHost {
   private:
     testing::HostReply replyFor(const std::string& method, const std::string& identifier);
 
-    testing::TestHost host_;
+    // Frames are not kept: a million of them would only fill memory.
+    testing::TestHost host_{testing::TestHost::Options{.recordFrames = false}};
     mutable std::mutex mutex_;
     std::deque<HostFate> fates_;
     std::size_t unplanned_ = 0;
