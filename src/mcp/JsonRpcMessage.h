@@ -31,7 +31,8 @@ struct JsonRpcMessage {
     [[nodiscard]] const std::string* stringParam(std::string_view name) const;
 };
 
-/// Whether a value can identify a request: a whole number or a string.
+/// Whether a value can identify a request: a whole number within the signed
+/// 64-bit range, or a string.
 [[nodiscard]] bool isJsonRpcIdentifier(const JsonValue& value);
 
 /// Decodes the JSON-RPC message held in one JSON value.
