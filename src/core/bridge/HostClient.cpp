@@ -100,9 +100,11 @@ private:
 
 asio::awaitable<MCPBridgeResponse> HostClient::State::send(std::shared_ptr<State> self, MCPBridgeRequest request,
                                                            std::optional<double> timeout) {
+    // Connecting comes first: a refused socket path outranks a request that
+    // cannot be encoded.
+    self->ensureConnected();
     std::string frame = encodeRequestFrame(request);
     frame.push_back('\n');
-    self->ensureConnected();
     const double timeoutSeconds = timeout.value_or(self->configuration_.requestTimeout);
 
     // Registered before the frame is queued, so a response can never arrive

@@ -1,6 +1,9 @@
 #include "HostClientFixture.h"
 
+#include "core/json/DecodingError.h"
+
 #include <cerrno>
+#include <cmath>
 
 namespace ombrix {
 namespace {
@@ -50,6 +53,33 @@ TEST_F(HostClientConnection, SocketPathsOf104BytesOrMoreAreRefusedWithoutConnect
         }
         client.reset();
     }
+}
+
+// Connecting comes before encoding: an unusable socket path is reported even
+// for a request that cannot be encoded, and a usable one is connected first.
+TEST_F(HostClientConnection, ARequestThatCannotBeEncodedFailsAfterConnecting) {
+    const auto unencodable = [] {
+        return request("NAN", "hierarchy.read", JsonObject({{"depth", JsonValue::number(std::nan(""))}}));
+    };
+    std::string writeError;
+    run([&]() -> asio::awaitable<void> {
+        try {
+            co_await client->send(unencodable());
+        } catch (const JsonWriteError& error) {
+            writeError = error.what();
+        }
+        co_await roundTrip();
+    });
+    EXPECT_NE(writeError, "");
+    EXPECT_EQ(host.connectionCount(), 1u);
+    EXPECT_EQ(hostFrameCount(), 1u); // only the round trip's ping
+
+    const std::string longPath = "/" + std::string(120, 'p');
+    client = makeClient(longPath);
+    run([&]() -> asio::awaitable<void> {
+        EXPECT_EQ(co_await failureOf(unencodable()),
+                  "Socket path exceeds the kernel sun_path limit (104 bytes): " + longPath);
+    });
 }
 
 TEST_F(HostClientConnection, NobodyListeningFailsAtOnceThenTheNextRequestConnects) {
