@@ -26,6 +26,11 @@ bool isWholeNumber(double value) {
     return std::isfinite(value) && std::trunc(value) == value;
 }
 
+// A whole double that a signed 64-bit integer holds exactly.
+bool isSignedWholeNumber(double value) {
+    return isWholeNumber(value) && value >= -twoToThe63 && value < twoToThe63;
+}
+
 // ---- Int ----
 
 // Decimal digits with an optional leading sign and nothing else, in range.
@@ -50,7 +55,7 @@ std::optional<std::int64_t> integerFrom(const JsonValue& value) {
     case JsonValue::Kind::integer: return value.asInteger();
     case JsonValue::Kind::number: {
         const double number = value.asDouble();
-        if (isWholeNumber(number) && number >= -twoToThe63 && number < twoToThe63) {
+        if (isSignedWholeNumber(number)) {
             return static_cast<std::int64_t>(number);
         }
         return std::nullopt;
@@ -186,7 +191,9 @@ std::string_view jsonKindName(const JsonValue& value) {
     case JsonValue::Kind::boolean: return "Bool";
     case JsonValue::Kind::integer: return "Int";
     case JsonValue::Kind::number: {
+        // Kinds go by the number, not by how it was written: 2.0 and 1e2 are Int.
         const double number = value.asDouble();
+        if (isSignedWholeNumber(number)) return "Int";
         return isWholeNumber(number) && number >= twoToThe63 && number <= twoToThe64 ? "UInt" : "Double";
     }
     case JsonValue::Kind::string: return "String";

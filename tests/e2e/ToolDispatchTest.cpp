@@ -41,6 +41,8 @@ TEST_F(ToolCallTest, ArgumentErrorsAreErrorResultsAndTheHostIsNotAsked) {
     const ArgumentCase cases[] = {
         {"get_hierarchy", R"({"targetIdentifier":7})",
          "Parameter 'targetIdentifier' expected type String but received type Int"},
+        {"get_hierarchy", R"({"targetIdentifier":7.0})",
+         "Parameter 'targetIdentifier' expected type String but received type Int"},
         {"get_hierarchy", R"({"targetIdentifier":"t","depth":2.5})",
          "Parameter 'depth' expected type Int but received type Double"},
         {"get_hierarchy", R"({"targetIdentifier":"t","depth":18446744073709551615})",

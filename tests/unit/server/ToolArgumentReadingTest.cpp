@@ -73,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{Type::string, R"("")", R"(String "")"},
                     ReadCase{Type::string, "7", "expected type String but received type Int"},
                     ReadCase{Type::string, "2.5", "expected type String but received type Double"},
+                    ReadCase{Type::string, "7.0", "expected type String but received type Int"},
                     ReadCase{Type::string, "true", "expected type String but received type Bool"},
                     ReadCase{Type::string, "null", "expected type String but received type Null"},
                     ReadCase{Type::string, R"(["a"])", "expected type String but received type Array"},
@@ -190,8 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{Type::attributeValueInput, "null", "expected type AttributeValueInput but received type Null"},
         ReadCase{Type::attributeValueInput, "[]", "expected type AttributeValueInput but received type Array"}));
 
-// Integers above the signed range reach the server as doubles; the whole ones
-// up to where the unsigned maximum rounds to are reported as UInt.
+// A kind goes by the number's value: whole numbers written with a fraction or
+// an exponent are Int within the signed range; above it, up to where the
+// unsigned maximum rounds to, they are UInt.
 TEST(JsonKindName, NamesEveryKindWithUnsignedWholeNumbersApart) {
     const std::pair<std::string, std::string> cases[] = {
         {"true", "Bool"},
@@ -201,9 +203,11 @@ TEST(JsonKindName, NamesEveryKindWithUnsignedWholeNumbersApart) {
         {"9223372036854775808", "UInt"},
         {"18446744073709551615", "UInt"},
         {"36893488147419103232", "Double"},
-        {"-9223372036854775809", "Double"},
+        {"-9223372036854775809", "Int"},  // arrives as the double -2^63, read as an Int too
         {"2.5", "Double"},
-        {"2.0", "Double"},
+        {"2.0", "Int"},
+        {"-1e2", "Int"},
+        {"-0.0", "Int"},
         {"\"1\"", "String"},
         {"[]", "Array"},
         {"{}", "Object"},
