@@ -1,6 +1,7 @@
 // Snapshot indexing, diffing and the memory a stored snapshot takes, on
 // synthetic trees of 10,000 and 100,000 views, against Boost.JSON's DOM parse of
 // the same tree's JSON text as the yardstick.
+#include "CountingHeap.h"
 #include "SyntheticTrees.h"
 #include "TreeMutations.h"
 
@@ -22,41 +23,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// ---- Counting every byte the program takes from the heap ----
-// Usable sizes, not requested sizes, so the allocator's rounding is counted too.
-
-namespace {
-std::int64_t liveHeapBytes = 0;
-
-void* countedAllocation(std::size_t size) {
-    void* memory = std::malloc(size == 0 ? 1 : size);
-    if (memory == nullptr) throw std::bad_alloc();
-    liveHeapBytes += static_cast<std::int64_t>(malloc_usable_size(memory));
-    return memory;
-}
-
-void countedRelease(void* memory) noexcept {
-    if (memory == nullptr) return;
-    liveHeapBytes -= static_cast<std::int64_t>(malloc_usable_size(memory));
-    std::free(memory);
-}
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* memory) noexcept { countedRelease(memory); }
-void operator delete[](void* memory) noexcept { countedRelease(memory); }
-void operator delete(void* memory, std::size_t) noexcept { countedRelease(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { countedRelease(memory); }
 
 namespace {
 
@@ -134,6 +100,7 @@ void BM_StoredSnapshotMemory(benchmark::State& state) {
     const std::string& text = material(static_cast<std::size_t>(state.range(0))).jsonText;
     std::int64_t treeBytes = 0;
     std::int64_t indexBytes = 0;
+    countHeapOnThisThread = true;
     for (auto _ : state) {
         const std::int64_t before = liveHeapBytes;
         HierarchyReadResult decoded = decodeRecordFromJson<HierarchyReadResult>(text);
@@ -144,6 +111,7 @@ void BM_StoredSnapshotMemory(benchmark::State& state) {
         indexBytes = storedAt - decodedAt;
         benchmark::DoNotOptimize(snapshot->nodeCount());
     }
+    countHeapOnThisThread = false;
     const auto jsonBytes = static_cast<double>(text.size());
     state.counters["jsonMB"] = jsonBytes / 1e6;
     state.counters["treeMB"] = static_cast<double>(treeBytes) / 1e6;

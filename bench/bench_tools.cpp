@@ -4,6 +4,7 @@
 // /dev/null by the stdout writer. Beside them, the floors measured in the same
 // run: Boost.JSON's parse of the host's reply plus writing the same reply line,
 // and the diff engine alone.
+#include "CountingHeap.h"
 #include "SyntheticTrees.h"
 #include "TreeMutations.h"
 
@@ -36,48 +37,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// ---- Peak heap of the benchmark's own thread ----
-// The test host answers from a thread of its own; only what the server side
-// takes (on the benchmark thread) is counted. Usable sizes, so the allocator's
-// rounding is included.
-
-namespace {
-thread_local bool countingThisThread = false;
-std::int64_t liveHeapBytes = 0;
-std::int64_t peakHeapBytes = 0;
-
-void* countedAllocation(std::size_t size) {
-    void* memory = std::malloc(size == 0 ? 1 : size);
-    if (memory == nullptr) throw std::bad_alloc();
-    if (countingThisThread) {
-        liveHeapBytes += static_cast<std::int64_t>(malloc_usable_size(memory));
-        peakHeapBytes = std::max(peakHeapBytes, liveHeapBytes);
-    }
-    return memory;
-}
-
-void countedRelease(void* memory) noexcept {
-    if (memory == nullptr) return;
-    if (countingThisThread) liveHeapBytes -= static_cast<std::int64_t>(malloc_usable_size(memory));
-    std::free(memory);
-}
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* memory) noexcept { countedRelease(memory); }
-void operator delete[](void* memory) noexcept { countedRelease(memory); }
-void operator delete(void* memory, std::size_t) noexcept { countedRelease(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { countedRelease(memory); }
 
 namespace {
 
@@ -191,7 +150,7 @@ std::string toolCallLine(int identifier, std::string_view name, std::string_view
 // get_hierarchy from the request line to the reply line.
 void BM_GetHierarchyThroughServer(benchmark::State& state) {
     const Material& trees = material(static_cast<std::size_t>(state.range(0)));
-    countingThisThread = true;
+    countHeapOnThisThread = true;
     ServerUnderTest setup;
     setup.answerHierarchyReads(trees.resultJson);
     const std::string line = toolCallLine(1, "get_hierarchy", R"({"targetIdentifier":"t"})");
@@ -202,7 +161,7 @@ void BM_GetHierarchyThroughServer(benchmark::State& state) {
         replyBytes = setup.answer(line);
         peak = std::max(peak, heap.megabytes());
     }
-    countingThisThread = false;
+    countHeapOnThisThread = false;
     state.counters["hostReplyMB"] = static_cast<double>(trees.resultJson.size()) / 1e6;
     state.counters["replyLineMB"] = static_cast<double>(replyBytes) / 1e6;
     state.counters["peakHeapMB"] = peak;
@@ -230,7 +189,7 @@ void floorBoostParsePlusReplyLine(benchmark::State& state, bool encodeText) {
     StdoutWriter writer(nullOutput);
     boost::json::parse_options options;
     options.max_depth = maximumJsonDepth;
-    countingThisThread = true;
+    countHeapOnThisThread = true;
     double peak = 0;
     for (auto _ : state) {
         const PeakHeap heap;
@@ -238,7 +197,7 @@ void floorBoostParsePlusReplyLine(benchmark::State& state, bool encodeText) {
         writer.write(replyLine(encodeText ? recordToJsonText(trees.tree, toolResultTextStyle) : readyText));
         peak = std::max(peak, heap.megabytes());
     }
-    countingThisThread = false;
+    countHeapOnThisThread = false;
     ::close(nullOutput);
     state.counters["peakHeapMB"] = peak;
 }
@@ -261,7 +220,7 @@ void BM_DiffSnapshotsThroughServer(benchmark::State& state) {
     store.store("t", std::nullopt, trees.movedHead, std::chrono::system_clock::now());
     const std::string line = toolCallLine(
         1, "diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-2"})");
-    countingThisThread = true;
+    countHeapOnThisThread = true;
     double peak = 0;
     std::size_t replyBytes = 0;
     for (auto _ : state) {
@@ -269,7 +228,7 @@ void BM_DiffSnapshotsThroughServer(benchmark::State& state) {
         replyBytes = setup.answer(line);
         peak = std::max(peak, heap.megabytes());
     }
-    countingThisThread = false;
+    countHeapOnThisThread = false;
     state.counters["replyLineKB"] = static_cast<double>(replyBytes) / 1e3;
     state.counters["peakHeapMB"] = peak;
 }
