@@ -2,9 +2,9 @@
 // input (one or more lines), served by the real stdio transport, session and
 // server, with the host not running (its socket path names a file that does
 // not exist). Checked: every line written is one whole JSON-RPC message (or
-// batch) that reads back; no input line gets more than one reply line; no
-// line fails in a way the transport did not expect, and no reply is lost
-// because it could not be written.
+// batch) that reads back; every reply names a request that was sent; no input
+// line gets more than one reply line; no line fails in a way the transport did
+// not expect, and no reply is lost because it could not be written.
 //
 // The first byte chooses how the session starts, so that half the inputs reach
 // the tools without having to find the initialize request themselves:
@@ -18,6 +18,7 @@
 #include "core/bridge/HostClient.h"
 #include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
+#include "core/json/JsonWriter.h"
 #include "core/log/Logger.h"
 #include "mcp/StdioTransport.h"
 #include "server/OmbrixServer.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -107,11 +109,53 @@ bool isMessage(const JsonValue& value) {
     return version != nullptr && version->isString() && version->asString() == "2.0";
 }
 
+// The identifiers of the requests on the input, as JSON text (1 and "1" differ).
+std::set<std::string> sentIdentifiers(std::string_view input) {
+    std::set<std::string> identifiers;
+    const auto note = [&identifiers](const JsonValue& message) {
+        const JsonValue* id = message.isObject() ? message.asObject().find("id") : nullptr;
+        if (id != nullptr) {
+            identifiers.insert(toJsonText(*id));
+        }
+    };
+    std::size_t start = 0;
+    while (start < input.size()) {
+        const std::size_t end = std::min(input.find('\n', start), input.size());
+        std::string_view text = input.substr(start, end - start);
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            text.remove_prefix(3); // the session skips a byte order mark
+        }
+        try {
+            const JsonValue line = parseJson(text);
+            if (line.isArray()) {
+                std::for_each(line.asArray().begin(), line.asArray().end(), note);
+            } else {
+                note(line);
+            }
+        } catch (const DecodingError&) {
+        }
+        start = end + 1;
+    }
+    return identifiers;
+}
+
+std::size_t countLines(std::string_view input) {
+    const auto lineFeeds = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
+    return lineFeeds + (input.empty() || input.back() == '\n' ? 0 : 1);
+}
+
+// A reply names a request that was sent; notifications and the batch refusal name none.
+bool answersSentRequest(const JsonValue& message, const std::set<std::string>& sent) {
+    const JsonValue* id = message.asObject().find("id");
+    return id == nullptr || sent.contains(toJsonText(*id));
+}
+
 // Every write is one line holding one message, or a batch of two or more.
-void checkOutput(std::string_view output, std::size_t inputLines) {
+void checkOutput(std::string_view output, std::string_view input) {
     if (!output.empty() && output.back() != '\n') {
         fail("standard output ends inside a line");
     }
+    const std::set<std::string> sent = sentIdentifiers(input);
     std::size_t lines = 0;
     std::size_t start = 0;
     while (start < output.size()) {
@@ -130,17 +174,19 @@ void checkOutput(std::string_view output, std::size_t inputLines) {
         if (!batch && !isMessage(message)) {
             fail("a written line is not a JSON-RPC message or batch: " + std::string(line));
         }
+        const bool answersSent =
+            batch ? std::all_of(message.asArray().begin(), message.asArray().end(),
+                                [&sent](const JsonValue& reply) { return answersSentRequest(reply, sent); })
+                  : answersSentRequest(message, sent);
+        if (!answersSent) {
+            fail("a reply names a request identifier that was never sent: " + std::string(line));
+        }
     }
     // Without a host no event can cause a notification: each line written
     // answers one line read.
-    if (lines > inputLines) {
+    if (lines > countLines(input)) {
         fail("more lines written than read");
     }
-}
-
-std::size_t countLines(std::string_view input) {
-    const auto lineFeeds = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
-    return lineFeeds + (input.empty() || input.back() == '\n' ? 0 : 1);
 }
 
 // The transport logs a line it could not read and goes on: that is normal.
@@ -172,7 +218,7 @@ void serve(std::string_view input) {
         StdioTransport transport(context, server, checkErrorLog, inputFile, outputFile);
         transport.run();
     }
-    checkOutput(contentsOf(outputFile), countLines(input));
+    checkOutput(contentsOf(outputFile), input);
     ::close(inputFile);
     ::close(outputFile);
 }
