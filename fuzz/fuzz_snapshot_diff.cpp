@@ -4,6 +4,8 @@
 //   - indexing and comparing never fail but with `SnapshotError`;
 //   - each result list holds min(total, limit) entries, flagged truncated
 //     exactly when the total exceeds the limit; the counts agree;
+//   - added views are only in the head, removed ones only in the base,
+//     changed ones in both (unscoped);
 //   - a tree compared with a second snapshot of itself shows no change;
 //   - swapping the sides keeps the surviving views, and without repeated
 //     identifiers also the changed ones;
@@ -98,6 +100,33 @@ void checkCounts(const HierarchyDiffResult& result, const HierarchyDiffOptions& 
     }
 }
 
+// Without a scope, "added" means only in the head and "removed" only in the
+// base (with one, a view that left the scope's subtree also counts as removed).
+void checkSides(const HierarchyDiffResult& result, const HierarchySnapshot& base, const HierarchySnapshot& head) {
+    if (result.scopeObjectIdentifier) {
+        return;
+    }
+    const auto onlyIn = [](const HierarchySnapshot& side, const HierarchySnapshot& other, const std::string& id) {
+        return side.index().node(id).has_value() && !other.index().node(id).has_value();
+    };
+    for (const SnapshotNodeSummary& added : result.added) {
+        if (!onlyIn(head, base, added.objectIdentifier)) fail("an added view is not new: " + added.objectIdentifier);
+    }
+    for (const SnapshotNodeSummary& removed : result.removed) {
+        if (!onlyIn(base, head, removed.objectIdentifier)) fail("a removed view did not vanish: " + removed.objectIdentifier);
+    }
+    for (const ReplacedSnapshotNode& replaced : result.replaced) {
+        if (!onlyIn(base, head, replaced.baseObjectIdentifier) || !onlyIn(head, base, replaced.headObjectIdentifier)) {
+            fail("a replacement pairs views that are not a vanished and a new one");
+        }
+    }
+    for (const ChangedSnapshotNode& changed : result.changed) {
+        if (!base.index().node(changed.objectIdentifier) || !head.index().node(changed.objectIdentifier)) {
+            fail("a changed view is not in both snapshots: " + changed.objectIdentifier);
+        }
+    }
+}
+
 void checkWritten(const HierarchyDiffResult& result) {
     const std::string first = recordToJsonText(result, toolResultTextStyle);
     HierarchyDiffResult reread;
@@ -145,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkCounts(*forward, options);
+    checkSides(*forward, *baseSnapshot, *headSnapshot);
     checkWritten(*forward);
 
     const std::optional<HierarchyDiffResult> same = compareOrNothing(*baseSnapshot, *baseAgain, options);
