@@ -147,24 +147,34 @@ std::string toolCallLine(int identifier, std::string_view name, std::string_view
          + std::string(name) + R"(","arguments":)" + std::string(argumentsJson) + "}}";
 }
 
+// Answers `line` once per iteration, keeping the heap peak of the calls.
+struct CallFigures {
+    std::size_t replyBytes = 0;
+    double peakHeapMegabytes = 0;
+};
+
+CallFigures answerRepeatedly(benchmark::State& state, ServerUnderTest& setup, const std::string& line) {
+    CallFigures figures;
+    countHeapOnThisThread = true;
+    for (auto _ : state) {
+        const PeakHeap heap;
+        figures.replyBytes = setup.answer(line);
+        figures.peakHeapMegabytes = std::max(figures.peakHeapMegabytes, heap.megabytes());
+    }
+    countHeapOnThisThread = false;
+    return figures;
+}
+
 // get_hierarchy from the request line to the reply line.
 void BM_GetHierarchyThroughServer(benchmark::State& state) {
     const Material& trees = material(static_cast<std::size_t>(state.range(0)));
-    countHeapOnThisThread = true;
     ServerUnderTest setup;
     setup.answerHierarchyReads(trees.resultJson);
     const std::string line = toolCallLine(1, "get_hierarchy", R"({"targetIdentifier":"t"})");
-    double peak = 0;
-    std::size_t replyBytes = 0;
-    for (auto _ : state) {
-        const PeakHeap heap;
-        replyBytes = setup.answer(line);
-        peak = std::max(peak, heap.megabytes());
-    }
-    countHeapOnThisThread = false;
+    const CallFigures figures = answerRepeatedly(state, setup, line);
     state.counters["hostReplyMB"] = static_cast<double>(trees.resultJson.size()) / 1e6;
-    state.counters["replyLineMB"] = static_cast<double>(replyBytes) / 1e6;
-    state.counters["peakHeapMB"] = peak;
+    state.counters["replyLineMB"] = static_cast<double>(figures.replyBytes) / 1e6;
+    state.counters["peakHeapMB"] = figures.peakHeapMegabytes;
 }
 
 // The floors, in the same run: Boost.JSON's parse of the host's reply line,
@@ -220,17 +230,9 @@ void BM_DiffSnapshotsThroughServer(benchmark::State& state) {
     store.store("t", std::nullopt, trees.movedHead, std::chrono::system_clock::now());
     const std::string line = toolCallLine(
         1, "diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-2"})");
-    countHeapOnThisThread = true;
-    double peak = 0;
-    std::size_t replyBytes = 0;
-    for (auto _ : state) {
-        const PeakHeap heap;
-        replyBytes = setup.answer(line);
-        peak = std::max(peak, heap.megabytes());
-    }
-    countHeapOnThisThread = false;
-    state.counters["replyLineKB"] = static_cast<double>(replyBytes) / 1e3;
-    state.counters["peakHeapMB"] = peak;
+    const CallFigures figures = answerRepeatedly(state, setup, line);
+    state.counters["replyLineKB"] = static_cast<double>(figures.replyBytes) / 1e3;
+    state.counters["peakHeapMB"] = figures.peakHeapMegabytes;
 }
 
 // The diff engine alone on the same two snapshots, with the server's defaults.

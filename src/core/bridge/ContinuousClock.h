@@ -18,13 +18,13 @@ struct ContinuousClock {
     static constexpr bool is_steady = true;
 
     static time_point now() noexcept {
-        timespec spec{};
+        timespec now{};
 #if defined(__linux__)
-        clock_gettime(CLOCK_BOOTTIME, &spec);
+        clock_gettime(CLOCK_BOOTTIME, &now);
 #else
-        clock_gettime(CLOCK_MONOTONIC, &spec);
+        clock_gettime(CLOCK_MONOTONIC, &now);
 #endif
-        return time_point(std::chrono::seconds(spec.tv_sec) + std::chrono::nanoseconds(spec.tv_nsec));
+        return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
     }
 };
 
