@@ -14,7 +14,6 @@
 #include "server/ToolOutput.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,14 +75,6 @@ public:
     void captureSessionIfNeeded(const McpRequestContext& context);
     /// The session kept by the capture step; null until a host-reaching call.
     [[nodiscard]] const std::shared_ptr<McpSession>& capturedSession() const { return capturedSession_; }
-
-    /// One host event: a list change at once for an attach or detach, then
-    /// each resource the event changed noted for a debounced update. Fails
-    /// silently.
-    void handleHostEvent(const MCPBridgeEvent& event);
-    /// The end of a resource's quiet window: sends its update when the captured
-    /// session is subscribed to exactly that URI now. Fails silently.
-    void deliverResourceUpdated(const std::string& uri);
 
     // ---- Inspection tools: one bridge request each ----
     // Arguments arrive complete (defaults filled in) and are sent unchecked:
@@ -177,8 +168,13 @@ private:
     /// Connects host events to the captured session, once: creates the
     /// coalescer and sets the host client's event handler.
     void installEventBridge();
-    /// Runs `body` with the captured session's output; whatever it throws is dropped.
-    static void sendWithinSessionContext(McpSession& session, const std::function<void(McpSession&)>& body);
+    /// One host event: a list change at once for an attach or detach, then
+    /// each resource the event changed noted for a debounced update. Fails
+    /// silently.
+    void handleHostEvent(const MCPBridgeEvent& event) noexcept;
+    /// The end of a resource's quiet window: writes its update when the captured
+    /// session is subscribed to exactly that URI now. Fails silently.
+    void deliverResourceUpdated(const std::string& uri) noexcept;
 
     // What the host client's event handler and the coalescer's delivery
     // callback hold on to: they may run after the server is gone, so they keep
@@ -187,15 +183,11 @@ private:
         OmbrixServer* server;
     };
 
-    /// The coalescer's delivery: takes its arguments by value, since the
-    /// delivery task may outlive the callback that started it.
-    static boost::asio::awaitable<void> deliverIfAlive(std::weak_ptr<LivenessToken> server, std::string uri);
-
     const std::unique_ptr<HostClient> hostClient_;
     std::shared_ptr<McpSession> capturedSession_;
     SnapshotStore snapshotStore_{SnapshotStore::defaultCapacity};
     const std::vector<McpToolDescription> toolDescriptions_;
-    bool hasInstalledEventBridge_ = false;
+    // Made by the event bridge's installation; its presence says the bridge is installed.
     std::unique_ptr<ResourceUpdateCoalescer> resourceUpdateCoalescer_;
     // Declared last, so it expires before anything else of the server goes.
     std::shared_ptr<LivenessToken> livenessToken_;

@@ -26,61 +26,57 @@ void OmbrixServer::captureSessionIfNeeded(const McpRequestContext& context) {
 }
 
 void OmbrixServer::installEventBridge() {
-    if (hasInstalledEventBridge_) {
+    if (resourceUpdateCoalescer_) {
         return;
     }
-    hasInstalledEventBridge_ = true;
-
+    // Both callbacks may be called after the server is gone (an event already
+    // handed over, a window already ended): they hold it weakly and then do nothing.
     const std::weak_ptr<LivenessToken> server = livenessToken_;
+    // Made before the handler is set, so every event finds it.
     resourceUpdateCoalescer_ = std::make_unique<ResourceUpdateCoalescer>(
         hostClient_->executor(),
-        [server](std::string uri) { return deliverIfAlive(server, std::move(uri)); },
+        [server](const std::string& uri) {
+            if (const std::shared_ptr<LivenessToken> alive = server.lock()) {
+                alive->server->deliverResourceUpdated(uri);
+            }
+        },
         ResourceUpdateCoalescer::defaultWindow);
 
     hostClient_->setEventHandler([server](MCPBridgeEvent event) {
-        try {
-            if (const std::shared_ptr<LivenessToken> alive = server.lock()) {
-                alive->server->handleHostEvent(event);
-            }
-        } catch (...) {
-            // Host events fail silently.
+        if (const std::shared_ptr<LivenessToken> alive = server.lock()) {
+            alive->server->handleHostEvent(event);
         }
     });
 }
 
-boost::asio::awaitable<void> OmbrixServer::deliverIfAlive(std::weak_ptr<LivenessToken> server, std::string uri) {
-    if (const std::shared_ptr<LivenessToken> alive = server.lock()) {
-        alive->server->deliverResourceUpdated(uri);
-    }
-    co_return;
-}
-
-void OmbrixServer::handleHostEvent(const MCPBridgeEvent& event) {
+void OmbrixServer::handleHostEvent(const MCPBridgeEvent& event) noexcept {
     namespace Topic = ResourceUpdateRouter::Topic;
     // Sent before any of the event's resources is noted, so a client always
     // hears of the list change ahead of the update it causes.
     if ((event.topic == Topic::targetsAttached || event.topic == Topic::targetsDetached) && capturedSession_) {
-        sendWithinSessionContext(*capturedSession_, [](McpSession& session) { session.sendResourceListChanged(); });
+        try {
+            capturedSession_->sendResourceListChanged();
+        } catch (...) {
+            // A notification that cannot be written is dropped; the event's updates still follow.
+        }
     }
-    for (std::string& uri : ResourceUpdateRouter::resourceURIs(event)) {
-        if (resourceUpdateCoalescer_) {
+    try {
+        for (std::string& uri : ResourceUpdateRouter::resourceURIs(event)) {
             resourceUpdateCoalescer_->note(std::move(uri));
         }
+    } catch (...) {
+        // Host events fail silently.
     }
 }
 
-void OmbrixServer::deliverResourceUpdated(const std::string& uri) {
+void OmbrixServer::deliverResourceUpdated(const std::string& uri) noexcept {
     // Asked now, not when the event came: a subscription made or dropped
     // during the window counts.
     if (!capturedSession_ || !capturedSession_->isSubscribed(uri) || !isValidUri(uri)) {
         return;
     }
-    sendWithinSessionContext(*capturedSession_, [&uri](McpSession& session) { session.sendResourceUpdated(uri); });
-}
-
-void OmbrixServer::sendWithinSessionContext(McpSession& session, const std::function<void(McpSession&)>& body) {
     try {
-        body(session);
+        capturedSession_->sendResourceUpdated(uri);
     } catch (...) {
         // A notification that cannot be written is dropped.
     }

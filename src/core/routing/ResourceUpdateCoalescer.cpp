@@ -2,10 +2,8 @@
 
 #include "core/bridge/ContinuousTimer.h"
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/system/error_code.hpp>
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,7 +26,8 @@ public:
     static void note(const std::shared_ptr<State>& self, std::string uri);
     /// Cancels every window and returns its URIs, leaving nothing pending.
     std::vector<std::string> takeAllPending();
-    [[nodiscard]] const Delivery& delivery() const { return deliver_; }
+    /// Calls the delivery; nothing it throws gets past.
+    void deliver(const std::string& uri) const noexcept;
     [[nodiscard]] std::size_t pendingCount() const { return pending_.size(); }
 
 private:
@@ -42,7 +41,6 @@ private:
     };
 
     void windowEnded(const std::string& uri, std::uint64_t serial);
-    void startDelivery(std::string uri) const;
 
     asio::any_io_executor executor_;
     Delivery deliver_;
@@ -61,6 +59,7 @@ void ResourceUpdateCoalescer::State::note(const std::shared_ptr<State>& self, st
     pending.timer->async_wait([weakState = std::weak_ptr<State>(self), uri = std::move(uri),
                                serial = pending.serial](const boost::system::error_code& error) {
         if (error) return;
+        // Held for the whole delivery, which may destroy the coalescer.
         if (const auto state = weakState.lock()) state->windowEnded(uri, serial);
     });
 }
@@ -68,17 +67,17 @@ void ResourceUpdateCoalescer::State::note(const std::shared_ptr<State>& self, st
 void ResourceUpdateCoalescer::State::windowEnded(const std::string& uri, std::uint64_t serial) {
     const auto entry = pending_.find(uri);
     if (entry == pending_.end() || entry->second.serial != serial) return;
+    // Removed before delivering: a note made by the delivery starts afresh.
     pending_.erase(entry);
-    startDelivery(uri);
+    deliver(uri);
 }
 
-void ResourceUpdateCoalescer::State::startDelivery(std::string uri) const {
-    // The task owns a copy of the callback, so it does not depend on the
-    // coalescer outliving it. Failures of a delivery are nobody's to report.
-    asio::co_spawn(
-        executor_,
-        [deliver = deliver_, uri = std::move(uri)]() -> asio::awaitable<void> { co_await deliver(uri); },
-        [](const std::exception_ptr&) {});
+void ResourceUpdateCoalescer::State::deliver(const std::string& uri) const noexcept {
+    try {
+        if (deliver_) deliver_(uri);
+    } catch (...) {
+        // A failed delivery is nobody's to report, and must not end the loop.
+    }
 }
 
 std::vector<std::string> ResourceUpdateCoalescer::State::takeAllPending() {
@@ -92,22 +91,6 @@ std::vector<std::string> ResourceUpdateCoalescer::State::takeAllPending() {
     return uris;
 }
 
-namespace {
-
-// Holds only its own copies, so it may outlive the coalescer.
-asio::awaitable<void> deliverOneAfterAnother(ResourceUpdateCoalescer::Delivery deliver,
-                                             std::vector<std::string> uris) {
-    for (const std::string& uri : uris) {
-        try {
-            co_await deliver(uri);
-        } catch (...) {
-            // A failed delivery does not stop the others.
-        }
-    }
-}
-
-} // namespace
-
 ResourceUpdateCoalescer::ResourceUpdateCoalescer(asio::any_io_executor executor, Delivery deliver,
                                                  ContinuousClock::duration window)
     : state_(std::make_shared<State>(std::move(executor), std::move(deliver), window)) {}
@@ -116,9 +99,10 @@ ResourceUpdateCoalescer::~ResourceUpdateCoalescer() = default;
 
 void ResourceUpdateCoalescer::note(std::string uri) { State::note(state_, std::move(uri)); }
 
-asio::awaitable<void> ResourceUpdateCoalescer::flush() {
-    // The table is taken now, not when the caller first resumes the task.
-    return deliverOneAfterAnother(state_->delivery(), state_->takeAllPending());
+void ResourceUpdateCoalescer::flush() {
+    // Kept whole even if a delivery destroys the coalescer.
+    const std::shared_ptr<State> state = state_;
+    for (const std::string& uri : state->takeAllPending()) state->deliver(uri);
 }
 
 std::size_t ResourceUpdateCoalescer::pendingCount() const { return state_->pendingCount(); }

@@ -7,7 +7,6 @@
 #include "core/bridge/ContinuousClock.h"
 
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,12 +16,11 @@ namespace ombrix {
 
 class ResourceUpdateCoalescer {
 public:
-    /// Called with one URI per delivery, in a detached task of its own, so a
-    /// slow delivery never holds up `note`. Its exceptions are swallowed. A
-    /// delivery may still be running after the coalescer is gone, so the
-    /// callback must not refer to its owner by a plain pointer or reference
-    /// (capture a `std::weak_ptr` and do nothing once it has expired).
-    using Delivery = std::function<boost::asio::awaitable<void>(std::string uri)>;
+    /// Called with one URI per delivery, on the loop's thread, as the URI's
+    /// window ends. Whatever it throws is dropped, so a failed delivery
+    /// never reaches the loop. It may note URIs again (a fresh window) or
+    /// destroy the coalescer.
+    using Delivery = std::function<void(const std::string& uri)>;
 
     static constexpr std::chrono::milliseconds defaultWindow{50};
 
@@ -31,7 +29,7 @@ public:
     ResourceUpdateCoalescer(boost::asio::any_io_executor executor, Delivery deliver,
                             ContinuousClock::duration window = defaultWindow);
     /// Cancels every pending window without delivering it, so the io_context
-    /// can run out of work. Deliveries already started carry on.
+    /// can run out of work.
     ~ResourceUpdateCoalescer();
 
     ResourceUpdateCoalescer(const ResourceUpdateCoalescer&) = delete;
@@ -39,15 +37,14 @@ public:
 
     /// (Re)starts the URI's window: a pending window for the same URI is
     /// dropped, so the URI is delivered once, a full window after its last
-    /// note. URIs are told apart by exact text. A note during a delivery of
+    /// note. URIs are told apart by exact text. A note made by a delivery of
     /// the same URI starts a fresh window.
     /// Call on the io_context's thread only.
     void note(std::string uri);
 
-    /// Takes everything pending at the call, leaving nothing pending, and
-    /// returns a task that delivers those URIs one after the other (in URI
-    /// order), awaiting each. The task does not need the coalescer to live on.
-    boost::asio::awaitable<void> flush();
+    /// Delivers everything pending at the call, one URI after the other (in
+    /// URI order), leaving nothing pending.
+    void flush();
 
     /// How many URIs are waiting for their window to end.
     [[nodiscard]] std::size_t pendingCount() const;
@@ -55,7 +52,7 @@ public:
 private:
     class State;
     // Shared so that a timer's completion can tell, through a weak reference,
-    // that the coalescer is gone.
+    // that the coalescer is gone, and keep it whole while it delivers.
     std::shared_ptr<State> state_;
 };
 

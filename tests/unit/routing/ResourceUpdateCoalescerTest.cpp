@@ -47,9 +47,8 @@ protected:
 
     /// A callback that records each delivery when it is called.
     ResourceUpdateCoalescer::Delivery recorder() {
-        return [deliveries = deliveries](std::string uri) -> asio::awaitable<void> {
-            deliveries->push_back({std::move(uri), ContinuousClock::now()});
-            co_return;
+        return [deliveries = deliveries](const std::string& uri) {
+            deliveries->push_back({uri, ContinuousClock::now()});
         };
     }
 
@@ -119,32 +118,27 @@ TEST_F(ResourceUpdateCoalescerTest, EachURIHasItsOwnWindow) {
     EXPECT_GE(deliveries->back().at - lastSecondNote, window);
 }
 
-TEST_F(ResourceUpdateCoalescerTest, NoteAfterADeliveryStartsAFreshWindowEvenWhileThatDeliveryRuns) {
+TEST_F(ResourceUpdateCoalescerTest, NoteMadeByADeliveryStartsAFreshWindow) {
     constexpr auto window = 60ms;
-    auto finished = std::make_shared<int>(0);
-    // A slow callback: it records when it starts and finishes a while later.
-    const auto coalescer = makeCoalescer(
-        window, [deliveries = deliveries, finished](std::string uri) -> asio::awaitable<void> {
-            deliveries->push_back({std::move(uri), ContinuousClock::now()});
-            co_await pause(400ms);
-            ++*finished;
-        });
-    Instant secondNote;
+    std::unique_ptr<ResourceUpdateCoalescer> coalescer;
+    std::optional<std::size_t> pendingDuringDelivery;
+    // The first delivery notes the same URI again, as a delivery that sets
+    // off another event would.
+    coalescer = makeCoalescer(window, [this, &coalescer, &pendingDuringDelivery](const std::string& uri) {
+        deliveries->push_back({uri, ContinuousClock::now()});
+        if (deliveries->size() == 1) {
+            coalescer->note(uri);
+            pendingDuringDelivery = coalescer->pendingCount();
+        }
+    });
     run([&]() -> asio::awaitable<void> {
-        const Instant firstNote = ContinuousClock::now();
-        coalescer->note("ombrix://targets");
-        co_await eventually([&] { return deliveries->size() == 1; });
-        EXPECT_GE(deliveries->front().at - firstNote, window);
-        EXPECT_EQ(coalescer->pendingCount(), 0u);
-
-        secondNote = ContinuousClock::now();
         coalescer->note("ombrix://targets");
         co_await eventually([&] { return deliveries->size() == 2; });
-        EXPECT_EQ(*finished, 0) << "the second delivery waited for the first to finish";
-        co_await eventually([&] { return *finished == 2; });
+        co_await pause(window + 50ms);  // room for a wrongly repeated delivery
     });
+    EXPECT_EQ(pendingDuringDelivery, 1u);
     ASSERT_EQ(deliveries->size(), 2u);
-    EXPECT_GE(deliveries->back().at - secondNote, window);
+    EXPECT_GE(deliveries->back().at - deliveries->front().at, window);
 }
 
 // A window that has just ended can have its completion queued already when a
@@ -183,39 +177,42 @@ TEST_F(ResourceUpdateCoalescerTest, DestructionDropsPendingWindowsAndLetsTheLoop
     EXPECT_TRUE(deliveries->empty());
 }
 
-TEST_F(ResourceUpdateCoalescerTest, DeliveryUnderWayOutlivesTheCoalescer) {
+// The owner may let the coalescer go in reaction to a delivery; neither that
+// delivery nor the window still pending may touch it afterwards.
+TEST_F(ResourceUpdateCoalescerTest, ADeliveryMayDestroyTheCoalescer) {
+    std::unique_ptr<ResourceUpdateCoalescer> coalescer;
     auto received = std::make_shared<std::vector<std::string>>();
-    auto coalescer = makeCoalescer(20ms, [received](std::string uri) -> asio::awaitable<void> {
-        co_await pause(50ms);
-        // Reads the callback's own captures after the coalescer is gone.
-        received->push_back(std::move(uri));
-    });
-    run([&]() -> asio::awaitable<void> {
-        coalescer->note("ombrix://targets");
-        co_await pause(1ms);
-        while (coalescer->pendingCount() != 0) co_await pause(1ms);
+    coalescer = makeCoalescer(20ms, [&coalescer, received](const std::string& uri) {
         coalescer.reset();
-        co_await eventually([&] { return !received->empty(); });
+        // Reads the callback's own captures and argument after the coalescer is gone.
+        received->push_back(uri);
     });
-    EXPECT_EQ(*received, std::vector<std::string>{"ombrix://targets"});
+    // Both windows end together: the second one's completion may already be
+    // queued when the first delivery destroys the coalescer.
+    coalescer->note("ombrix://targets");
+    coalescer->note("ombrix://targets/demo/hierarchy");
+    run([&]() -> asio::awaitable<void> {
+        co_await eventually([&] { return !received->empty(); });
+        co_await pause(50ms);
+    });
+    EXPECT_EQ(coalescer, nullptr);
+    EXPECT_EQ(received->size(), 1u);
 }
 
 TEST_F(ResourceUpdateCoalescerTest, FailingDeliveriesAreSwallowed) {
-    const auto coalescer = makeCoalescer(20ms, [deliveries = deliveries](std::string uri) -> asio::awaitable<void> {
-        if (uri == "before") throw std::runtime_error("fails before suspending");
-        co_await pause(1ms);
-        if (uri == "after") throw std::runtime_error("fails after suspending");
-        deliveries->push_back({std::move(uri), ContinuousClock::now()});
+    const auto coalescer = makeCoalescer(20ms, [deliveries = deliveries](const std::string& uri) {
+        if (uri == "fails") throw std::runtime_error("delivery failed");
+        deliveries->push_back({uri, ContinuousClock::now()});
     });
     const auto empty = makeCoalescer(20ms, nullptr);
     run([&]() -> asio::awaitable<void> {
-        coalescer->note("before");
-        coalescer->note("after");
+        coalescer->note("fails");
         coalescer->note("ombrix://targets");
         empty->note("ombrix://targets");
         co_await eventually([&] { return !deliveries->empty(); });
         co_await pause(50ms);
         // Later windows still deliver.
+        coalescer->note("fails");
         coalescer->note("ombrix://targets");
         co_await eventually([&] { return deliveries->size() == 2; });
     });
@@ -225,23 +222,21 @@ TEST_F(ResourceUpdateCoalescerTest, FailingDeliveriesAreSwallowed) {
 
 TEST_F(ResourceUpdateCoalescerTest, FlushDeliversEverythingPendingAtOnce) {
     constexpr auto window = 100ms;
-    const auto coalescer = makeCoalescer(window, [deliveries = deliveries](std::string uri) -> asio::awaitable<void> {
-        if (uri == "ombrix://targets/broken/hierarchy") throw std::runtime_error("delivery failed");
-        deliveries->push_back({std::move(uri), ContinuousClock::now()});
-        co_return;
+    const auto coalescer = makeCoalescer(window, [deliveries = deliveries](const std::string& uri) {
+        if (uri == "ombrix://targets/a/hierarchy") throw std::runtime_error("delivery failed");
+        deliveries->push_back({uri, ContinuousClock::now()});
     });
-    run([&]() -> asio::awaitable<void> {
-        coalescer->note("ombrix://targets/b/hierarchy");
-        coalescer->note("ombrix://targets");
-        coalescer->note("ombrix://targets/broken/hierarchy");
-        coalescer->note("ombrix://targets");
-        co_await coalescer->flush();
-        EXPECT_EQ(coalescer->pendingCount(), 0u);
-        co_await pause(window + 50ms);  // the cancelled windows must stay silent
-    });
+    coalescer->note("ombrix://targets/b/hierarchy");
+    coalescer->note("ombrix://targets");
+    coalescer->note("ombrix://targets/a/hierarchy");
+    coalescer->note("ombrix://targets");
+    coalescer->flush();
+    EXPECT_EQ(coalescer->pendingCount(), 0u);
     std::vector<std::string> uris;
     for (const Delivery& delivery : *deliveries) uris.push_back(delivery.uri);
     EXPECT_EQ(uris, (std::vector<std::string>{"ombrix://targets", "ombrix://targets/b/hierarchy"}));
+    testing::runFor(context, window + 50ms);  // the cancelled windows must stay silent
+    EXPECT_EQ(deliveries->size(), 2u);
 }
 
 } // namespace
