@@ -2,7 +2,8 @@
 // client's framing, each line read as the client reads it (a response or an
 // event frame, by its "kind") and the result read as every inspection record.
 // Checked on the way:
-//   - the framing gives exactly the input's lines, whatever the read sizes;
+//   - the framing gives exactly the input's lines, whatever the read sizes,
+//     and with a small bound refuses exactly the lines longer than it;
 //   - reading fails only with the errors the callers catch;
 //   - the consuming record read gives what the copying one gives;
 //   - every frame and record that reads, written and read again, gives the
@@ -11,8 +12,8 @@
 //   - screenshot data that decodes is canonical base64.
 #include "FuzzSupport.h"
 
-#include "core/bridge/FrameLineBuffer.h"
 #include "core/bridge/MCPBridgeFrame.h"
+#include "core/io/LineSplitter.h"
 #include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
 #include "core/json/JsonWriter.h"
@@ -266,54 +267,88 @@ void checkLine(std::string_view line) {
     checkBase64(probe);
 }
 
+// The bound of the second splitting: far below the inputs' lines, so that the
+// fuzzer reaches refused lines of every shape.
+constexpr std::size_t smallLineBound = 64;
+
 // Feeds the bytes in reads of varying size, as a socket delivers them, and
-// checks the lines against a plain split at line feeds. An unfinished last
-// line is then finished, so that inputs need no line feed of their own.
-std::vector<std::string> cutIntoLines(std::string_view bytes) {
-    FrameLineBuffer buffer;
-    std::vector<std::string> lines;
+// returns what the splitter gives: each line, or nullopt for a refused one.
+std::vector<std::optional<std::string>> feed(LineSplitter& splitter, std::string_view bytes) {
+    std::vector<std::optional<std::string>> lines;
     std::uint32_t state = static_cast<std::uint32_t>(bytes.size()) * 2654435761U + 1U;
     std::size_t at = 0;
     while (at < bytes.size()) {
         state = state * 1103515245U + 12345U;
         const std::size_t wanted = 1 + (state >> 16U) % (state % 3 == 0 ? readChunkSize : 16);
-        const std::size_t count = std::min(wanted, bytes.size() - at);
+        std::size_t count = std::min(wanted, bytes.size() - at);
         if (state % 5 == 0) {
-            buffer.append(bytes.substr(at, count));
+            splitter.append(bytes.substr(at, count));
         } else {
-            const std::span<char> space = buffer.prepare(readChunkSize);
+            // The splitter may offer less room than asked for, near its bound.
+            const std::span<char> space = splitter.prepare(readChunkSize);
+            count = std::min(count, space.size());
             std::memcpy(space.data(), bytes.data() + at, count);
-            buffer.commit(count);
+            splitter.commit(count);
         }
         at += count;
-        while (const std::optional<std::string_view> line = buffer.nextLine()) {
-            lines.emplace_back(*line);
+        while (const std::optional<LineSplitter::Line> line = splitter.nextLine()) {
+            lines.push_back(line->tooLong ? std::nullopt : std::optional<std::string>(line->text));
         }
+    }
+    return lines;
+}
+
+// The input's lines as a plain split at line feeds gives them, each longer
+// than `bound` as nullopt; the unfinished last line too, when it passes the bound.
+std::vector<std::optional<std::string>> referenceLines(std::string_view bytes, std::size_t bound) {
+    std::vector<std::optional<std::string>> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        const std::string_view line = bytes.substr(start, end - start);
+        lines.push_back(line.size() > bound ? std::nullopt : std::optional<std::string>(line));
+    }
+    if (bytes.size() - start > bound) {
+        lines.emplace_back(std::nullopt);
+    }
+    return lines;
+}
+
+// Cuts the bytes as the host connection does and checks the lines against a
+// plain split, once without a bound in reach and once with a small one. An
+// unfinished last line is then finished, so that inputs need no line feed of
+// their own.
+std::vector<std::string> cutIntoLines(std::string_view bytes) {
+    LineSplitter bounded(smallLineBound);
+    if (feed(bounded, bytes) != referenceLines(bytes, smallLineBound)) {
+        fail("the bounded framing gives other lines, or refuses other ones, than the input holds");
+    }
+    const std::size_t lastLineFeed = bytes.rfind('\n');
+    const std::string_view unfinished = bytes.substr(lastLineFeed == std::string_view::npos ? 0 : lastLineFeed + 1);
+    const std::optional<std::string_view> finalLine = bounded.finalLine();
+    if (finalLine != (unfinished.empty() || unfinished.size() > smallLineBound ? std::nullopt
+                                                                                : std::optional(unfinished))) {
+        fail("the bounded framing gives another last line than the input ends with");
     }
 
-    const std::size_t lastLineFeed = bytes.rfind('\n');
-    const std::size_t unfinished = lastLineFeed == std::string_view::npos ? bytes.size() : bytes.size() - lastLineFeed - 1;
-    if (buffer.pendingSize() != unfinished) {
+    LineSplitter splitter;
+    const std::vector<std::optional<std::string>> fed = feed(splitter, bytes);
+    if (fed != referenceLines(bytes, splitter.maximumLineLength())) {
+        fail("the framing gives other lines than the input holds");
+    }
+    std::vector<std::string> lines;
+    for (const std::optional<std::string>& line : fed) {
+        lines.push_back(line.value_or(std::string()));
+    }
+    if (splitter.pendingSize() != unfinished.size()) {
         fail("the framing holds a different number of unfinished bytes than the input has");
     }
-    std::size_t start = 0;
-    for (const std::string& line : lines) {
-        const std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos || bytes.substr(start, end - start) != line) {
-            fail("the framing gives other lines than the input holds");
-        }
-        start = end + 1;
-    }
-    if (start != (lastLineFeed == std::string_view::npos ? 0 : lastLineFeed + 1)) {
-        fail("the framing missed complete lines");
-    }
-    if (unfinished > 0) {
-        buffer.append("\n");
-        const std::optional<std::string_view> last = buffer.nextLine();
-        if (!last || *last != bytes.substr(start)) {
+    if (!unfinished.empty()) {
+        splitter.append("\n");
+        const std::optional<LineSplitter::Line> last = splitter.nextLine();
+        if (!last || last->tooLong || last->text != unfinished) {
             fail("the framing does not give the last line once it is finished");
         }
-        lines.emplace_back(*last);
+        lines.emplace_back(last->text);
     }
     return lines;
 }

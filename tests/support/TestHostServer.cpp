@@ -1,6 +1,6 @@
 #include "support/TestHostServer.h"
 
-#include "core/bridge/FrameLineBuffer.h"
+#include "core/io/LineSplitter.h"
 #include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
 
@@ -83,7 +83,7 @@ asio::awaitable<void> TestHost::Server::acceptConnections() {
 }
 
 asio::awaitable<void> TestHost::Server::readRequests(ConnectionPointer connection) {
-    FrameLineBuffer buffer;
+    LineSplitter buffer;
     for (;;) {
         while (stalled_ && connection->open) {
             error_code woken;
@@ -109,8 +109,8 @@ asio::awaitable<void> TestHost::Server::readRequests(ConnectionPointer connectio
             if (!connection->readingRefused) close(*connection);
             co_return;
         }
-        while (const std::optional<std::string_view> line = buffer.nextLine()) {
-            if (!line->empty()) handleLine(connection, *line);
+        while (const std::optional<LineSplitter::Line> line = buffer.nextLine()) {
+            if (!line->text.empty()) handleLine(connection, line->text);
         }
     }
 }

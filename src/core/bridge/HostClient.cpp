@@ -82,6 +82,8 @@ private:
     void lineReceived(std::string_view line) override;
     void peerClosed() override;
     void readFailed(int errorNumber) override;
+    void lineTooLong(std::size_t maximumLineLength) override;
+    void readingStopped(std::string_view description) override;
     void writeFailed(const std::string& identifier, int errorNumber) override;
     [[nodiscard]] bool isWaiting(const std::string& identifier) const override {
         return pending_.contains(identifier);
@@ -125,7 +127,7 @@ void HostClient::State::ensureConnected() {
     if (connection_) return;
     const std::string& path = configuration_.socketPath;
     if (path.size() >= socketPathLimit) throw HostClientError(hostclient::socketPathTooLong(path));
-    connection_ = HostConnection::open(executor_, path, *this);
+    connection_ = HostConnection::open(executor_, path, configuration_.maximumFrameLength, *this);
 }
 
 void HostClient::State::registerRequest(const std::string& identifier, ResponseHandler handler,
@@ -216,6 +218,16 @@ void HostClient::State::readFailed(int errorNumber) {
     closeConnection(hostclient::readFailed(errorNumber));
 }
 
+void HostClient::State::lineTooLong(std::size_t maximumLineLength) {
+    logger_.error(hostclient::frameTooLongLog(maximumLineLength));
+    closeConnection(hostclient::connectionClosed());
+}
+
+void HostClient::State::readingStopped(std::string_view description) {
+    logger_.error(hostclient::readingStoppedLog(description));
+    closeConnection(hostclient::connectionClosed());
+}
+
 void HostClient::State::writeFailed(const std::string& identifier, int errorNumber) {
     if (std::optional<PendingRequest> request = takePending(identifier)) {
         fail(std::move(request->handler), hostclient::writeFailed(errorNumber));
@@ -250,7 +262,7 @@ void HostClient::State::dispatchResponse(const JsonValue& frame) {
     MCPBridgeResponse response;
     try {
         response = decodeResponse(frame);
-    } catch (const std::exception& error) {
+    } catch (const DecodingError& error) {
         // The request it answered stays waiting and ends by its timer or with the connection.
         logger_.error(hostclient::responseDecodingFailedLog(error.what()));
         return;
@@ -268,7 +280,7 @@ void HostClient::State::dispatchEvent(const JsonValue& frame) {
     std::optional<MCPBridgeEvent> event;
     try {
         event = decodeEvent(frame);
-    } catch (const std::exception& error) {
+    } catch (const DecodingError& error) {
         logger_.error(hostclient::eventDecodingFailedLog(error.what()));
         return;
     }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "core/bridge/MCPBridgeFrame.h"
+#include "core/io/LineSplitter.h"
 #include "core/log/Logger.h"
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +26,9 @@ public:
         std::string socketPath;
         /// Seconds a request sent without a timeout of its own waits.
         double requestTimeout;
+        /// The longest frame taken, in bytes: a longer one closes the
+        /// connection before it can exhaust memory.
+        std::size_t maximumFrameLength = defaultMaximumLineLength;
     };
 
     /// The environment variable that replaces the default socket path.

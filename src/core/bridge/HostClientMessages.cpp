@@ -69,6 +69,15 @@ std::string readFailedLog(int errorNumber) {
     return concat({"Read from host MCPBridge failed (errno ", number(errorNumber), ")."});
 }
 
+std::string frameTooLongLog(std::size_t maximumFrameLength) {
+    return concat({"Host MCPBridge sent a frame longer than ", std::to_string(maximumFrameLength),
+                   " bytes; closing the connection."});
+}
+
+std::string readingStoppedLog(std::string_view description) {
+    return concat({"Failed to handle data from host MCPBridge (", description, "); closing the connection."});
+}
+
 std::string requestTimedOutLog(std::string_view identifier, double seconds) {
     return concat({"Request ", identifier, " timed out after ", secondsText(seconds),
                    "s with no response from the host."});

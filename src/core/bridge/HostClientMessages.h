@@ -2,6 +2,7 @@
 // exact wording can be read and tested together.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ std::string duplicateRequestIdentifier(std::string_view identifier);
 std::string connectedLog(std::string_view path);
 std::string peerClosedLog();
 std::string readFailedLog(int errorNumber);
+std::string frameTooLongLog(std::size_t maximumFrameLength);
+std::string readingStoppedLog(std::string_view description);
 std::string requestTimedOutLog(std::string_view identifier, double seconds);
 std::string unknownFrameKindLog(std::string_view kind);
 std::string responseDecodingFailedLog(std::string_view description);

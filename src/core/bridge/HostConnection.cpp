@@ -1,14 +1,16 @@
 #include "core/bridge/HostConnection.h"
 
-#include "core/bridge/FrameLineBuffer.h"
 #include "core/bridge/HostClientError.h"
 #include "core/bridge/HostClientMessages.h"
+#include "core/io/LineSplitter.h"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <exception>
+#include <string>
 
 namespace ombrix {
 
@@ -23,20 +25,20 @@ constexpr std::size_t readChunkSize = 64 * 1024;
 } // namespace
 
 std::shared_ptr<HostConnection> HostConnection::open(const asio::any_io_executor& executor, const std::string& path,
-                                                     HostConnectionListener& listener) {
+                                                     std::size_t maximumLineLength, HostConnectionListener& listener) {
     Socket socket(executor);
     error_code error;
     socket.open(asio::local::stream_protocol(), error);
     if (error) throw HostClientError(hostclient::socketCreationFailed(error.value()));
 
-    std::shared_ptr<HostConnection> connection(new HostConnection(std::move(socket), listener));
+    std::shared_ptr<HostConnection> connection(new HostConnection(std::move(socket), maximumLineLength, listener));
     connection->writerRunning_ = true;
     asio::co_spawn(executor, connectThenWrite(connection, path), asio::detached);
     return connection;
 }
 
-HostConnection::HostConnection(Socket socket, HostConnectionListener& listener)
-    : socket_(std::move(socket)), listener_(&listener) {}
+HostConnection::HostConnection(Socket socket, std::size_t maximumLineLength, HostConnectionListener& listener)
+    : socket_(std::move(socket)), maximumLineLength_(maximumLineLength), listener_(&listener) {}
 
 HostConnection::~HostConnection() { close(); }
 
@@ -101,13 +103,29 @@ asio::awaitable<void> HostConnection::writeQueuedFrames(std::shared_ptr<HostConn
 }
 
 asio::awaitable<void> HostConnection::readLines(std::shared_ptr<HostConnection> self) {
-    FrameLineBuffer buffer;
+    // The reader runs detached: a failure that escaped it would end it in
+    // silence and leave the connection open with nobody reading it. Every way
+    // out is reported, so the owner can close the connection.
+    std::string failure;
+    try {
+        co_await readUntilEnd(self);
+        co_return;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown exception";
+    }
+    if (self->listener_ != nullptr) self->listener_->readingStopped(failure);
+}
+
+asio::awaitable<void> HostConnection::readUntilEnd(std::shared_ptr<HostConnection> self) {
+    LineSplitter lines(self->maximumLineLength_);
     for (;;) {
-        const std::span<char> space = buffer.prepare(readChunkSize);
+        const std::span<char> space = lines.prepare(readChunkSize);
         error_code error;
         const std::size_t count = co_await self->socket_.async_read_some(
             asio::buffer(space.data(), space.size()), asio::redirect_error(asio::use_awaitable, error));
-        buffer.commit(count);
+        lines.commit(count);
         if (self->listener_ == nullptr) co_return;
         if (error == asio::error::eof) {
             self->listener_->peerClosed();
@@ -117,9 +135,13 @@ asio::awaitable<void> HostConnection::readLines(std::shared_ptr<HostConnection> 
             self->listener_->readFailed(error.value());
             co_return;
         }
-        while (const std::optional<std::string_view> line = buffer.nextLine()) {
-            if (line->empty()) continue;
-            self->listener_->lineReceived(*line);
+        while (const std::optional<LineSplitter::Line> line = lines.nextLine()) {
+            if (line->tooLong) {
+                self->listener_->lineTooLong(self->maximumLineLength_);
+                co_return;
+            }
+            if (line->text.empty()) continue;
+            self->listener_->lineReceived(line->text);
             if (self->listener_ == nullptr) co_return;
         }
     }

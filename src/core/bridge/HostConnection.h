@@ -6,6 +6,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -26,6 +27,11 @@ public:
     virtual void lineReceived(std::string_view line) = 0;
     virtual void peerClosed() = 0;
     virtual void readFailed(int errorNumber) = 0;
+    /// A line passed `maximumLineLength` bytes; nothing more is read.
+    virtual void lineTooLong(std::size_t maximumLineLength) = 0;
+    /// Reading or handling a line failed with `description` (no memory for a
+    /// huge frame, say); nothing more is read.
+    virtual void readingStopped(std::string_view description) = 0;
     /// The frame of `identifier` could not be written whole.
     virtual void writeFailed(const std::string& identifier, int errorNumber) = 0;
     /// Whether the request behind a queued frame still waits. A frame whose
@@ -36,11 +42,12 @@ public:
 class HostConnection : public std::enable_shared_from_this<HostConnection> {
 public:
     /// Creates the socket and starts connecting to `path` in the background;
-    /// frames queued meanwhile go out once connected. Throws `HostClientError`
+    /// frames queued meanwhile go out once connected. Lines longer than
+    /// `maximumLineLength` bytes end the reading. Throws `HostClientError`
     /// when the socket cannot be created. `listener` must outlive the
     /// connection or close it first.
     static std::shared_ptr<HostConnection> open(const boost::asio::any_io_executor& executor, const std::string& path,
-                                                HostConnectionListener& listener);
+                                                std::size_t maximumLineLength, HostConnectionListener& listener);
 
     HostConnection(const HostConnection&) = delete;
     HostConnection& operator=(const HostConnection&) = delete;
@@ -64,14 +71,16 @@ private:
         std::string bytes;
     };
 
-    HostConnection(Socket socket, HostConnectionListener& listener);
+    HostConnection(Socket socket, std::size_t maximumLineLength, HostConnectionListener& listener);
 
     static boost::asio::awaitable<void> connectThenWrite(std::shared_ptr<HostConnection> self, std::string path);
     static boost::asio::awaitable<void> writeQueuedFrames(std::shared_ptr<HostConnection> self);
     static boost::asio::awaitable<void> readLines(std::shared_ptr<HostConnection> self);
+    static boost::asio::awaitable<void> readUntilEnd(std::shared_ptr<HostConnection> self);
     void startWriter();
 
     Socket socket_;
+    std::size_t maximumLineLength_;
     HostConnectionListener* listener_;  // null once closed
     std::deque<OutgoingFrame> queue_;
     std::optional<std::string> writingIdentifier_;

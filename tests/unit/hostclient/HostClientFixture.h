@@ -45,10 +45,11 @@ protected:
     TestHost host;
     std::unique_ptr<HostClient> client = makeClient(host.socketPath());
 
-    std::unique_ptr<HostClient> makeClient(std::string socketPath, double requestTimeout = 5.0) {
-        return std::make_unique<HostClient>(context.get_executor(),
-                                            HostClient::Configuration{std::move(socketPath), requestTimeout},
-                                            log.logger());
+    std::unique_ptr<HostClient> makeClient(std::string socketPath, double requestTimeout = 5.0,
+                                           std::size_t maximumFrameLength = defaultMaximumLineLength) {
+        return std::make_unique<HostClient>(
+            context.get_executor(),
+            HostClient::Configuration{std::move(socketPath), requestTimeout, maximumFrameLength}, log.logger());
     }
 
     /// Runs a test body written as a coroutine.

@@ -64,6 +64,61 @@ TEST_F(HostClientFraming, AResponseLineOfTwentyMegabytesArrivesWhole) {
     EXPECT_EQ(data->asString().size(), image.size());
 }
 
+// A response line of exactly `length` bytes, line feed excluded.
+std::string responseLineOfLength(const std::string& identifier, std::size_t length) {
+    const std::size_t bare = TestHost::responseLine(identifier, JsonValue::object({{"pad", text("")}})).size() - 1;
+    return TestHost::responseLine(identifier, JsonValue::object({{"pad", text(std::string(length - bare, 'p'))}}));
+}
+
+TEST_F(HostClientFraming, AFrameOfExactlyTheBoundIsAnswered) {
+    client = makeClient(host.socketPath(), 5.0, 1024);
+    host.onNextRequest("ping", HostReply::raw([](const std::string& identifier) {
+                           return std::vector<std::string>{responseLineOfLength(identifier, 1024)};
+                       }));
+    run([&]() -> asio::awaitable<void> {
+        const MCPBridgeResponse response = co_await client->send(request("A"));
+        EXPECT_EQ(response.identifier, "A");
+    });
+    EXPECT_EQ(log.count("error"), 0u);
+}
+
+// A host line past the bound closes the connection as soon as it passes, long
+// before memory could run out: the waiting requests fail as on a close, one
+// error line names the bound, and the next request connects afresh.
+TEST_F(HostClientFraming, AFramePastTheBoundClosesTheConnection) {
+    struct Case {
+        const char* name;
+        HostReply::RawWrites writes;
+    };
+    const Case cases[] = {
+        {"bytes that never end in a line feed, the host keeping the socket open",
+         [](const std::string&) { return std::vector<std::string>(20, std::string(300, 'x')); }},
+        {"a response one byte too long",
+         [](const std::string& identifier) { return std::vector<std::string>{responseLineOfLength(identifier, 1025)}; }},
+        {"an event too long", [](const std::string&) {
+             return std::vector<std::string>{TestHost::eventLine(std::string(2000, 't'), std::nullopt)};
+         }},
+    };
+    host.onMethod("slow", HostReply::none());
+    for (const Case& frameCase : cases) {
+        SCOPED_TRACE(frameCase.name);
+        client = makeClient(host.socketPath(), 5.0, 1024);
+        host.onNextRequest("ping", HostReply::raw(frameCase.writes));
+        const std::size_t connectionsBefore = host.connectionCount();
+        const std::size_t errorsBefore = log.count("error");
+        run([&]() -> asio::awaitable<void> {
+            const auto waiting = startSend(request("W", "slow"), 0.0);
+            EXPECT_EQ(co_await failureOf(request("A")), "Host MCPBridge closed the connection.");
+            co_await eventually([&] { return waiting->finished; });
+            EXPECT_EQ(waiting->error, "Host MCPBridge closed the connection.");
+            co_await roundTrip();
+        });
+        EXPECT_EQ(log.count("error"), errorsBefore + 1);
+        EXPECT_TRUE(log.contains("error", "Host MCPBridge sent a frame longer than 1024 bytes; closing the connection."));
+        EXPECT_EQ(host.connectionCount(), connectionsBefore + 2);
+    }
+}
+
 // Lines that are not usable frames are logged and dropped; the connection
 // stays usable after each.
 TEST_F(HostClientFraming, UnusableLinesAreLoggedAndDropped) {

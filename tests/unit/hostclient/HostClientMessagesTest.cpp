@@ -31,5 +31,12 @@ TEST(HostClientMessages, SocketErrorsCarryTheErrorNumber) {
     EXPECT_EQ(socketPathTooLong("/x"), "Socket path exceeds the kernel sun_path limit (104 bytes): /x");
 }
 
+TEST(HostClientMessages, TheLinesOfAConnectionClosedByTheClientNameTheCause) {
+    EXPECT_EQ(frameTooLongLog(1073741824),
+              "Host MCPBridge sent a frame longer than 1073741824 bytes; closing the connection.");
+    EXPECT_EQ(readingStoppedLog("std::bad_alloc"),
+              "Failed to handle data from host MCPBridge (std::bad_alloc); closing the connection.");
+}
+
 } // namespace
 } // namespace ombrix::hostclient
