@@ -3,9 +3,9 @@
 #include "core/json/DecodingError.h"
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <fast_float/fast_float.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <iterator>
@@ -107,21 +107,24 @@ public:
     bool on_uint64(std::uint64_t, string_view last, error_code& ec) { return on_double(0.0, last, ec); }
     bool on_double(double approximation, string_view last, error_code& ec) {
         const std::string_view text = finishNumberText(last);
-        // The tokenizer's own conversion can be one unit off; from_chars is exact.
+        // The tokenizer's own conversion can be one unit off; fast_float is exact.
         double value = 0.0;
-        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (status == std::errc::result_out_of_range) {
+        const auto [end, status] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+        if ((status != std::errc{} && status != std::errc::result_out_of_range) || end != text.data() + text.size()) {
+            refusal = "unreadable number " + std::string(text);
+            ec = boost::json::error::syntax;
+            return false;
+        }
+        // Newer fast_float releases report a number beyond a double's range;
+        // older ones return infinity or zero without a word.
+        if (status == std::errc::result_out_of_range || std::isinf(value)) {
             // Out of range one way or the other; the approximation tells which.
-            if (std::isinf(approximation) || std::fabs(approximation) >= 1.0) {
+            if (std::isinf(value) || std::isinf(approximation) || std::fabs(approximation) >= 1.0) {
                 refusal = "number " + std::string(text) + " is beyond the range of a double";
                 ec = boost::json::error::exponent_overflow;
                 return false;
             }
             value = text.front() == '-' ? -0.0 : 0.0; // underflow rounds to zero
-        } else if (status != std::errc{} || end != text.data() + text.size()) {
-            refusal = "unreadable number " + std::string(text);
-            ec = boost::json::error::syntax;
-            return false;
         }
         values_.push_back(MCPBridgeJSONValue::number(value));
         return true;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -89,8 +90,9 @@ TEST(JsonNumberExactness, SeventeenDigitDoublesReadExactly) {
         const double value = mantissa(random) * std::pow(10.0, exponent(random));
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16);
         const std::string text(buffer, result.ptr);
-        double expected = 0;
-        std::from_chars(text.data(), text.data() + text.size(), expected);
+        // The C library's conversion, correctly rounded on glibc and macOS,
+        // is the reference the reader's own is checked against.
+        const double expected = std::strtod(text.c_str(), nullptr);
         expectSameBitsAfterReading(text, expected);
     }
 }
