@@ -5,7 +5,7 @@
 // (such as the test host answering from its own thread) stays out of the figures.
 #pragma once
 
-#include <malloc.h>
+#include "AllocatorStatistics.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +22,7 @@ inline void* allocate(std::size_t size) {
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory == nullptr) throw std::bad_alloc();
     if (countHeapOnThisThread) {
-        liveHeapBytes += static_cast<std::int64_t>(malloc_usable_size(memory));
+        liveHeapBytes += static_cast<std::int64_t>(ombrix::bench::usableSize(memory));
         peakHeapBytes = std::max(peakHeapBytes, liveHeapBytes);
     }
     return memory;
@@ -30,7 +30,7 @@ inline void* allocate(std::size_t size) {
 
 inline void release(void* memory) noexcept {
     if (memory == nullptr) return;
-    if (countHeapOnThisThread) liveHeapBytes -= static_cast<std::int64_t>(malloc_usable_size(memory));
+    if (countHeapOnThisThread) liveHeapBytes -= static_cast<std::int64_t>(ombrix::bench::usableSize(memory));
     std::free(memory);
 }
 

@@ -5,16 +5,13 @@
 #pragma once
 
 #include "support/McpStdioClient.h"
+#include "support/ServerBinary.h"
 #include "support/TestHost.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,29 +20,6 @@
 #include <vector>
 
 namespace ombrix::bench {
-
-/// $OMBRIX_MCP_BINARY, else the server built beside this benchmark.
-inline std::string serverBinary() {
-    if (const char* configured = std::getenv("OMBRIX_MCP_BINARY");
-        configured != nullptr && *configured != '\0') {
-        return configured;
-    }
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "ombrix-mcp")
-        .string();
-}
-
-/// A line of /proc/<pid>/status in kB ("VmRSS", "VmHWM"), or 0.
-inline std::uint64_t processStatusKilobytes(pid_t pid, std::string_view field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() &&
-            line[field.size()] == ':') {
-            return std::stoull(line.substr(field.size() + 1));
-        }
-    }
-    return 0;
-}
 
 /// Copies of one response line, made ahead of the calls that take them. Each
 /// holds a placeholder identifier of a request identifier's length (an
@@ -120,7 +94,7 @@ class EndToEndServer {
                                    return writes;
                                });
                        }));
-        client_.emplace(serverBinary(), std::vector<std::string>{},
+        client_.emplace(testing_support::serverBinary(), std::vector<std::string>{},
                         std::map<std::string, std::string>{{"OMBRIX_MCP_SOCKET_PATH", host_.socketPath()}});
         if (!client_->initialize()) throw std::runtime_error("the server did not answer initialize");
     }

@@ -13,6 +13,7 @@
 //
 // Counters: floor (same unit as the time), xFloor (time / floor), and sizes in MB.
 // bench/e2e-bench.sh builds it and runs it with the machine described.
+#include "AllocatorStatistics.h"
 #include "EndToEndServer.h"
 #include "SyntheticTrees.h"
 #include "TreeMutations.h"
@@ -23,11 +24,11 @@
 #include "core/snapshots/HierarchyDiff.h"
 #include "core/snapshots/HierarchySnapshot.h"
 #include "server/MemoryTuning.h"
+#include "support/ProcessMemory.h"
+#include "support/ServerBinary.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/json/parse.hpp>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <map>
@@ -101,7 +102,7 @@ const std::string initializeLine =
     R"("clientInfo":{"name":"bench","version":"1"}}})";
 
 void BM_StartToInitializeReply(benchmark::State& state) {
-    const std::string binary = bench::serverBinary();
+    const std::string binary = testing_support::serverBinary();
     double measured = 0;
     double floor = 0;
     for (auto _ : state) {
@@ -248,9 +249,9 @@ BENCHMARK(BM_DiffSnapshots)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMil
 /// Heap bytes one stored snapshot of `source` holds in this process: the tree
 /// decoded from the host's text, then indexed.
 double storedSnapshotBytes(const Tree& source) {
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = bench::heapBytesInUse();
     auto snapshot = snapshotOf("one", decodeRecordFromJson<HierarchyReadResult>(source.resultText).roots);
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = bench::heapBytesInUse();
     benchmark::DoNotOptimize(snapshot->nodeCount());
     return static_cast<double>(after - before);
 }
@@ -263,7 +264,7 @@ void BM_TenSnapshotsHeld(benchmark::State& state) {
     const double floorBytes = snapshotCount * storedSnapshotBytes(source);
     for (auto _ : state) {
         EndToEndServer server;
-        const auto startKilobytes = bench::processStatusKilobytes(server.pid(), "VmRSS");
+        const auto startMemory = testing_support::readProcessMemory(server.pid());
         auto answers = std::make_shared<PreparedAnswers>(source.resultText);
         server.answerHierarchyWith(answers);
         double seconds = 0;
@@ -275,14 +276,16 @@ void BM_TenSnapshotsHeld(benchmark::State& state) {
             EndToEndServer::requireSuccess("capture_snapshot", reply);
         }
         state.SetIterationTime(seconds);
-        const auto peakKilobytes = bench::processStatusKilobytes(server.pid(), "VmHWM");
-        const auto residentKilobytes = bench::processStatusKilobytes(server.pid(), "VmRSS");
-        state.counters["startMB"] = static_cast<double>(startKilobytes) / 1024.0;
-        state.counters["peakMB"] = static_cast<double>(peakKilobytes) / 1024.0;
-        state.counters["residentMB"] = static_cast<double>(residentKilobytes) / 1024.0;
         state.counters["floorMB"] = floorBytes / (1024.0 * 1024.0);
-        state.counters["xFloor"] = static_cast<double>(peakKilobytes) * 1024.0 / floorBytes;
         state.counters["hostMB"] = static_cast<double>(answers->lineBytes()) / 1e6;
+        // The server's memory only where the system tells it (Linux).
+        const auto endMemory = testing_support::readProcessMemory(server.pid());
+        if (startMemory && endMemory) {
+            state.counters["startMB"] = static_cast<double>(startMemory->residentKilobytes) / 1024.0;
+            state.counters["peakMB"] = static_cast<double>(endMemory->peakKilobytes) / 1024.0;
+            state.counters["residentMB"] = static_cast<double>(endMemory->residentKilobytes) / 1024.0;
+            state.counters["xFloor"] = static_cast<double>(endMemory->peakKilobytes) * 1024.0 / floorBytes;
+        }
     }
 }
 BENCHMARK(BM_TenSnapshotsHeld)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

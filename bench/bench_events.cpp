@@ -6,6 +6,8 @@
 // the burst in, the notifications it wrote, the latency of both calls during
 // the burst against calls before it, and the server's memory before and after.
 #include "support/McpStdioClient.h"
+#include "support/ProcessMemory.h"
+#include "support/ServerBinary.h"
 #include "support/TestHost.h"
 
 #include "core/json/JsonReader.h"
@@ -15,8 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,7 +33,9 @@ using ombrix::parseJson;
 using ombrix::testing::HostReply;
 using ombrix::testing::TestHost;
 using ombrix::testing_support::McpStdioClient;
+using ombrix::testing_support::readProcessMemory;
 using ombrix::testing_support::requestLine;
+using ombrix::testing_support::serverBinary;
 using Clock = std::chrono::steady_clock;
 
 constexpr int targetCount = 100;
@@ -42,26 +44,9 @@ constexpr int eventsPerTarget = 99;
 constexpr int rounds = eventsPerTarget + 1;
 const std::string sentinelTarget = "SENTINEL";
 
-// The server binary: $OMBRIX_MCP_BINARY, else the one built beside this benchmark.
-std::string serverBinary() {
-    if (const char* configured = std::getenv("OMBRIX_MCP_BINARY"); configured != nullptr && *configured != '\0') {
-        return configured;
-    }
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "ombrix-mcp").string();
-}
-
 std::string targetIdentifier(int index) { return "T-" + std::to_string(index); }
 std::string hierarchyUri(const std::string& identifier) { return "ombrix://targets/" + identifier + "/hierarchy"; }
 
-/// A "kB" line of /proc/<pid>/status, in megabytes.
-double statusMegabytes(pid_t pid, const std::string& key) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1)) / 1024.0;
-    }
-    return -1;
-}
 
 /// The burst, as the host's writes: one write per round, each holding one
 /// reload for every target and one attach or detach (10,000 events in all),
@@ -197,7 +182,7 @@ void BM_ToolCallsDuringEventBurst(benchmark::State& state) {
         // Before the burst: the session is captured, the host connected, and
         // the calls' latency without events measured.
         const Latencies quiet = timedToolCalls(agent, 200, [] { return false; });
-        const double rssBefore = statusMegabytes(agent.pid(), "VmRSS");
+        const auto memoryBefore = readProcessMemory(agent.pid());
 
         // Each round a write of its own, 10 ms apart, so that the host's
         // replies to the tool calls are not queued behind the whole burst.
@@ -232,9 +217,12 @@ void BM_ToolCallsDuringEventBurst(benchmark::State& state) {
         state.counters["quietLocalCallP50ms"] = percentile(quiet.localCalls, 0.5);
         state.counters["burstLocalCallP50ms"] = percentile(burst.localCalls, 0.5);
         state.counters["burstLocalCallMaxms"] = percentile(burst.localCalls, 1.0);
-        state.counters["rssBeforeMB"] = rssBefore;
-        state.counters["rssAfterMB"] = statusMegabytes(agent.pid(), "VmRSS");
-        state.counters["peakRssMB"] = statusMegabytes(agent.pid(), "VmHWM");
+        // The server's memory only where the system tells it (Linux).
+        if (const auto memoryAfter = readProcessMemory(agent.pid()); memoryBefore && memoryAfter) {
+            state.counters["rssBeforeMB"] = static_cast<double>(memoryBefore->residentKilobytes) / 1024.0;
+            state.counters["rssAfterMB"] = static_cast<double>(memoryAfter->residentKilobytes) / 1024.0;
+            state.counters["peakRssMB"] = static_cast<double>(memoryAfter->peakKilobytes) / 1024.0;
+        }
     }
 }
 // 0: 101 writes 10 ms apart (about a second); 1: the whole burst in one write.

@@ -14,8 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <boost/json/parse.hpp>
 
-#include <malloc.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <map>

@@ -1,12 +1,12 @@
 // How quickly the server answers a client: process start to the initialize
 // reply, and request-to-reply round trips of tools/list and ping over the pipes.
 #include "support/McpStdioClient.h"
+#include "support/ServerBinary.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -14,14 +14,7 @@ namespace {
 
 using ombrix::testing_support::McpStdioClient;
 using ombrix::testing_support::requestLine;
-
-// The server binary: $OMBRIX_MCP_BINARY, else the one built beside this benchmark.
-std::string serverBinary() {
-    if (const char* configured = std::getenv("OMBRIX_MCP_BINARY"); configured != nullptr && *configured != '\0') {
-        return configured;
-    }
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "ombrix-mcp").string();
-}
+using ombrix::testing_support::serverBinary;
 
 void requireReply(const std::optional<std::string>& reply, benchmark::State& state) {
     if (!reply) {

@@ -24,7 +24,6 @@
 #include <boost/json/parse.hpp>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -15,8 +15,16 @@ repetitions="${OMBRIX_BENCH_REPETITIONS:-5}"
 cmake --preset release >&2
 cmake --build --preset release -j4 --target ombrix-mcp bench_e2e >&2
 
-echo "machine: $(nproc) cores (nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), \
-$(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo) memory, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+if [[ "$(uname -s)" == Darwin ]]; then
+  processor="$(sysctl -n machdep.cpu.brand_string)"
+  memory="$(sysctl -n hw.memsize | awk '{printf "%.0f GB", $1 / 1073741824}')"
+  load="$(sysctl -n vm.loadavg | tr -d '{}' | awk '{print $1, $2, $3}')"
+else
+  processor="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+  memory="$(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo)"
+  load="$(cut -d' ' -f1-3 /proc/loadavg)"
+fi
+echo "machine: $(getconf _NPROCESSORS_ONLN) cores, $processor, $memory memory, load average $load"
 echo "server: build/release/ombrix-mcp; host answers from bench/SyntheticTrees.h (seed 42)"
 echo
 

@@ -15,6 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing_support::McpStdioClient;
+using testing_support::readProcessMemory;
 
 // Longer than any stall (10.5 s): silence this long means the server hangs.
 constexpr McpStdioClient::Duration replyTimeout{30'000};

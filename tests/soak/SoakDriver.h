@@ -4,7 +4,7 @@
 // then between requests, and samples the server's memory as it goes.
 #pragma once
 
-#include "soak/ProcessMemory.h"
+#include "soak/MemorySamples.h"
 #include "soak/SoakChecker.h"
 #include "soak/SoakHost.h"
 #include "soak/SoakPlan.h"

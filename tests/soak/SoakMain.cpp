@@ -6,6 +6,7 @@
 //
 //   OMBRIX_SOAK_REQUESTS=20000 OMBRIX_SOAK_STALLS=1 build/release/tests/ombrix-soak
 #include "soak/SoakDriver.h"
+#include "support/ServerBinary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,19 +19,12 @@ using ombrix::soak::MemoryReading;
 using ombrix::soak::SoakConfig;
 using ombrix::soak::SoakDriver;
 using ombrix::soak::SoakResult;
+using ombrix::testing_support::serverBinary;
 
 // Resident memory may grow this much from the first sample after warm-up to
 // the last before a leak is suspected: loose, since the allocator keeps what
 // it once held, and a leak of a few bytes per request shows anyway over a million.
 constexpr std::uint64_t allowedGrowthKilobytes = 20 * 1024;
-
-std::string serverBinary() {
-    if (const char* configured = std::getenv("OMBRIX_MCP_BINARY");
-        configured != nullptr && *configured != '\0') {
-        return configured;
-    }
-    return OMBRIX_MCP_BINARY;
-}
 
 std::string megabytes(std::uint64_t kilobytes) {
     char text[32];
@@ -97,7 +91,9 @@ bool judge(const SoakConfig& config, const SoakResult& result, const SoakDriver&
     check(result.runningAtEnd, "the server ran to the end");
     check(result.exitStatus && result.exitStatus->exited && result.exitStatus->code == 0,
           "the server exited with status 0 at the end of its input");
-    if (result.memory.size() >= 2) {
+    if (!ombrix::testing_support::processMemoryReadable) {
+        std::printf("  [skipped] resident memory: this system has no /proc to read it from\n");
+    } else if (result.memory.size() >= 2) {
         const std::uint64_t first = result.memory.first().reading.residentKilobytes;
         const std::uint64_t last = result.memory.last().reading.residentKilobytes;
         check(last <= first + allowedGrowthKilobytes,

@@ -18,9 +18,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Close-on-exec, so that a child spawned later holds no end of another
+// child's pipes (macOS has no pipe2 to set it at once).
 void makePipe(int fds[2]) {
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    if (::pipe(fds) != 0) {
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    }
+    for (int index = 0; index < 2; ++index) {
+        if (::fcntl(fds[index], F_SETFD, FD_CLOEXEC) != 0) {
+            const int error = errno;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            throw std::runtime_error(std::string("fcntl: ") + std::strerror(error));
+        }
     }
 }
 

@@ -108,7 +108,10 @@ protected:
     /// A ping answered by the host: everything the host wrote before its answer
     /// has been read and handled once this returns.
     asio::awaitable<void> roundTrip() {
-        const MCPBridgeResponse response = co_await client->send(request("SYNC-" + std::to_string(++syncCount_)));
+        // Counted apart from the co_await: clang takes an increment inside one
+        // for two unsequenced ones.
+        ++syncCount_;
+        const MCPBridgeResponse response = co_await client->send(request("SYNC-" + std::to_string(syncCount_)));
         EXPECT_TRUE(response.result.has_value());
     }
 

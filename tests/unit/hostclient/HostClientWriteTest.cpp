@@ -1,6 +1,7 @@
 #include "HostClientFixture.h"
 
 #include <cerrno>
+#include <thread>
 
 namespace ombrix {
 namespace {

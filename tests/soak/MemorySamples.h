@@ -1,22 +1,15 @@
-// Reads a process's resident memory from /proc/<pid>/status, and keeps the
-// samples a long run takes of it, so the soak can tell flat memory from a leak.
+// The samples a long run takes of the server's resident memory, so the soak
+// can tell flat memory from a leak.
 #pragma once
 
+#include "support/ProcessMemory.h"
+
 #include <cstdint>
-#include <optional>
-#include <sys/types.h>
 #include <vector>
 
 namespace ombrix::soak {
 
-/// Resident set now (VmRSS) and its peak so far (VmHWM), in kB.
-struct MemoryReading {
-    std::uint64_t residentKilobytes = 0;
-    std::uint64_t peakKilobytes = 0;
-};
-
-/// The reading for `pid`, or nothing when the process is gone.
-std::optional<MemoryReading> readProcessMemory(pid_t pid);
+using testing_support::MemoryReading;
 
 class MemorySamples {
   public:

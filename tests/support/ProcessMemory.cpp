@@ -1,13 +1,16 @@
-#include "soak/ProcessMemory.h"
+#include "support/ProcessMemory.h"
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-namespace ombrix::soak {
+namespace ombrix::testing_support {
 
 std::optional<MemoryReading> readProcessMemory(pid_t pid) {
+    if constexpr (!processMemoryReadable) {
+        (void)pid;
+        return std::nullopt;
+    }
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     if (!status) return std::nullopt;
     MemoryReading reading;
@@ -30,10 +33,4 @@ std::optional<MemoryReading> readProcessMemory(pid_t pid) {
     return reading;
 }
 
-const MemorySamples::Sample& MemorySamples::largest() const {
-    return *std::max_element(samples_.begin(), samples_.end(), [](const Sample& a, const Sample& b) {
-        return a.reading.residentKilobytes < b.reading.residentKilobytes;
-    });
-}
-
-} // namespace ombrix::soak
+} // namespace ombrix::testing_support
