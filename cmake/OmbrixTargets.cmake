@@ -4,7 +4,15 @@
 add_library(ombrix_warnings INTERFACE)
 target_compile_options(ombrix_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Werror)
+  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+
+# Strict only where the toolchain is known: a user's newer compiler or Boost
+# may warn about something new, which must not stop their build. Interfaces
+# Asio has deprecated are hidden here, since later Boost releases remove them.
+if(OMBRIX_STRICT)
+  target_compile_options(ombrix_warnings INTERFACE -Werror)
+  add_compile_definitions(BOOST_ASIO_NO_DEPRECATED)
+endif()
 
 add_library(ombrix_sanitizers INTERFACE)
 if(OMBRIX_SANITIZE)
