@@ -17,7 +17,7 @@ endif()
 add_library(ombrix_sanitizers INTERFACE)
 if(OMBRIX_SANITIZE)
   set(_ombrix_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # clang 14 cannot represent function-type checks across coroutine frame sections.
     list(APPEND _ombrix_san -fno-sanitize=function)
   endif()
