@@ -1,6 +1,7 @@
 // The ombrix-mcp executable: wires the server together and serves MCP over
 // standard input and output until the input ends or SIGTERM / SIGINT ask it to stop.
 #include "core/bridge/HostClient.h"
+#include "core/errors/DescribedError.h"
 #include "core/log/Logger.h"
 #include "mcp/StdioTransport.h"
 #include "server/MemoryTuning.h"
@@ -41,7 +42,8 @@ int main() {
                                          [&lifecycleLogger](std::string_view message) { lifecycleLogger.error(message); });
         transport.run();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ombrix-mcp: serving failed: %s\n", error.what());
+        const std::string line = "ombrix-mcp: serving failed: " + std::string(ombrix::descriptionOf(error)) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

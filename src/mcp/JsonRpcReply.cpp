@@ -19,7 +19,7 @@ JsonValue resultReply(const JsonValue& id, JsonValue result) {
 }
 
 JsonValue errorReply(const std::optional<JsonValue>& id, const McpError& error) {
-    Members body{{"code", JsonValue::integer(error.code())}, {"message", JsonValue::string(error.what())}};
+    Members body{{"code", JsonValue::integer(error.code())}, {"message", JsonValue::string(error.description())}};
     if (error.data()) {
         body.emplace_back("data", *error.data());
     }

@@ -2,11 +2,12 @@
 // request with an error reply instead of a result.
 #pragma once
 
+#include "core/errors/DescribedError.h"
 #include "core/json/MCPBridgeJSONValue.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ombrix {
 
@@ -22,11 +23,11 @@ inline constexpr int resourceNotFound = -32001;
 inline constexpr int unsupportedProtocolVersion = -32004;
 } // namespace JsonRpcErrorCode
 
-/// An error reply: `what()` is the reply's "message"; `data()` its optional "data".
-class McpError : public std::runtime_error {
+/// An error reply: the description is the reply's "message"; `data()` its optional "data".
+class McpError : public DescribedError {
 public:
-    McpError(int code, const std::string& message, std::optional<JsonValue> data = std::nullopt)
-        : std::runtime_error(message), code_(code), data_(std::move(data)) {}
+    McpError(int code, std::string message, std::optional<JsonValue> data = std::nullopt)
+        : DescribedError(std::move(message)), code_(code), data_(std::move(data)) {}
 
     [[nodiscard]] int code() const { return code_; }
     [[nodiscard]] const std::optional<JsonValue>& data() const { return data_; }

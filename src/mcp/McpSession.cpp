@@ -1,5 +1,6 @@
 #include "mcp/McpSession.h"
 
+#include "core/errors/DescribedError.h"
 #include "core/json/JsonWriter.h"
 #include "mcp/JsonRpcReply.h"
 #include "mcp/McpError.h"
@@ -152,7 +153,7 @@ boost::asio::awaitable<std::optional<JsonValue>> McpSession::answerRequest(const
     } catch (const McpError& error) {
         failure = error;
     } catch (const std::exception& error) {
-        failure = McpError(JsonRpcErrorCode::internalError, error.what());
+        failure = McpError(JsonRpcErrorCode::internalError, std::string(descriptionOf(error)));
     }
 
     const bool cancelled = requestsInProgress_[key];

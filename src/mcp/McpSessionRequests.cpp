@@ -1,5 +1,6 @@
 // The requests the session answers itself, and the parameter checks of the
 // requests it hands to the server's handler.
+#include "core/errors/DescribedError.h"
 #include "mcp/McpError.h"
 #include "mcp/McpServerHandler.h"
 #include "mcp/McpSession.h"
@@ -193,7 +194,7 @@ boost::asio::awaitable<JsonValue> McpSession::readResource(const JsonRpcMessage&
     } catch (const McpError&) {
         throw;
     } catch (const std::exception& error) {
-        throw McpError(JsonRpcErrorCode::serverError, std::string("Error getting resource: ") + error.what());
+        throw McpError(JsonRpcErrorCode::serverError, "Error getting resource: " + std::string(descriptionOf(error)));
     }
     co_return resourceReadResult(contents);
 }

@@ -1,5 +1,6 @@
 #include "mcp/StdioTransport.h"
 
+#include "core/errors/DescribedError.h"
 #include "mcp/JsonRpcMessage.h"
 #include "mcp/McpSession.h"
 #include "mcp/StdinLineReader.h"
@@ -140,7 +141,7 @@ private:
         try {
             messages = decodeJsonRpcLine(text);
         } catch (const std::exception& error) {
-            logError(error.what());
+            logError(descriptionOf(error));
             co_return;
         }
         text = std::string();
@@ -148,13 +149,13 @@ private:
         try {
             reply = co_await session->handleLine(std::move(messages));
         } catch (const std::exception& error) {
-            logError(error.what());
+            logError(descriptionOf(error));
         }
         if (reply) {
             try {
                 writer_.write(*reply);
             } catch (const std::exception& error) {
-                logError(error.what());
+                logError(descriptionOf(error));
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "server/OmbrixServer.h"
 
+#include "core/errors/DescribedError.h"
 #include "server/RequestIdentifier.h"
 #include "server/ToolArguments.h"
 #include "server/ToolCallError.h"
@@ -36,7 +37,7 @@ boost::asio::awaitable<McpToolResult> OmbrixServer::callTool(const McpRequestCon
         ToolOutput output = co_await dispatchToolCall(context, name, arguments);
         co_return std::move(output).toToolResult(context.protocolVersion);
     } catch (const std::exception& error) {
-        co_return McpToolResult::error(error.what());
+        co_return McpToolResult::error(std::string(descriptionOf(error)));
     }
 }
 

@@ -1,15 +1,17 @@
 // The failures of a tools/call before the tool itself runs: an unknown tool
 // name, a missing parameter, an argument of the wrong kind. Like every tool
-// failure they reach the agent as an error result whose text is `what()`.
+// failure they reach the agent as an error result whose text is the description.
 #pragma once
 
-#include <stdexcept>
+#include "core/errors/DescribedError.h"
+
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ombrix {
 
-class ToolCallError : public std::runtime_error {
+class ToolCallError : public DescribedError {
 public:
     /// "The tool '<name>' was not found on the server"
     static ToolCallError toolNotFound(std::string_view name) {
@@ -28,7 +30,7 @@ public:
     }
 
 private:
-    explicit ToolCallError(const std::string& description) : std::runtime_error(description) {}
+    explicit ToolCallError(std::string description) : DescribedError(std::move(description)) {}
 };
 
 } // namespace ombrix

@@ -9,7 +9,7 @@ namespace ombrix {
 namespace {
 
 std::string notFound(std::string_view identifier, const std::vector<std::string>& known) {
-    return SnapshotError::notFound(identifier, known).what();
+    return SnapshotError::notFound(identifier, known).description();
 }
 
 JsonValue frameAt(double x, double size) {

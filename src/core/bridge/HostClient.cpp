@@ -243,7 +243,7 @@ void HostClient::State::lineReceived(std::string_view line) {
     try {
         frame = parseJson(line);
     } catch (const DecodingError& error) {
-        logger_.error(hostclient::responseDecodingFailedLog(error.what()));
+        logger_.error(hostclient::responseDecodingFailedLog(error.description()));
         return;
     }
     // A frame whose kind is missing or not a string goes the response way,
@@ -264,7 +264,7 @@ void HostClient::State::dispatchResponse(const JsonValue& frame) {
         response = decodeResponse(frame);
     } catch (const DecodingError& error) {
         // The request it answered stays waiting and ends by its timer or with the connection.
-        logger_.error(hostclient::responseDecodingFailedLog(error.what()));
+        logger_.error(hostclient::responseDecodingFailedLog(error.description()));
         return;
     }
     std::optional<PendingRequest> request = takePending(response.identifier);
@@ -281,7 +281,7 @@ void HostClient::State::dispatchEvent(const JsonValue& frame) {
     try {
         event = decodeEvent(frame);
     } catch (const DecodingError& error) {
-        logger_.error(hostclient::eventDecodingFailedLog(error.what()));
+        logger_.error(hostclient::eventDecodingFailedLog(error.description()));
         return;
     }
     if (!eventHandler_) return;

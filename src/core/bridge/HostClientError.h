@@ -2,17 +2,14 @@
 // the agent in one readable sentence.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "core/errors/DescribedError.h"
 
 namespace ombrix {
 
-/// `what()` is the message alone, with no code or prefix.
-class HostClientError : public std::runtime_error {
+/// The description is the message alone, with no code or prefix.
+class HostClientError : public DescribedError {
 public:
-    explicit HostClientError(const std::string& message) : std::runtime_error(message) {}
-
-    [[nodiscard]] std::string message() const { return what(); }
+    using DescribedError::DescribedError;
 };
 
 } // namespace ombrix

@@ -2,6 +2,7 @@
 
 #include "core/bridge/HostClientError.h"
 #include "core/bridge/HostClientMessages.h"
+#include "core/errors/DescribedError.h"
 #include "core/io/LineSplitter.h"
 
 #include <boost/asio/co_spawn.hpp>
@@ -111,7 +112,7 @@ asio::awaitable<void> HostConnection::readLines(std::shared_ptr<HostConnection> 
         co_await readUntilEnd(self);
         co_return;
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure = descriptionOf(error);
     } catch (...) {
         failure = "unknown exception";
     }

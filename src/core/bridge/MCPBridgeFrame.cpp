@@ -46,15 +46,15 @@ BOOST_DESCRIBE_STRUCT(EventWire, (), (kind, topic, payload))
 } // namespace
 
 MCPBridgeErrorPayload::MCPBridgeErrorPayload(std::string code, std::string message)
-    : std::runtime_error(code + ": " + message), code_(std::move(code)), message_(std::move(message)) {}
+    : DescribedError(code + ": " + message), code_(std::move(code)), message_(std::move(message)) {}
 
-BridgeResponseError::BridgeResponseError(std::string requestIdentifier, const std::string& description)
-    : std::runtime_error(description), requestIdentifier_(std::move(requestIdentifier)) {}
+BridgeResponseError::BridgeResponseError(std::string requestIdentifier, std::string description)
+    : DescribedError(std::move(description)), requestIdentifier_(std::move(requestIdentifier)) {}
 
 BridgeResponseError BridgeResponseError::missingResult(std::string requestIdentifier) {
-    const std::string description =
+    std::string description =
         "Host returned a success frame without a `result` body (request id " + requestIdentifier + ").";
-    return BridgeResponseError(std::move(requestIdentifier), description);
+    return BridgeResponseError(std::move(requestIdentifier), std::move(description));
 }
 
 MCPBridgeRequest::MCPBridgeRequest(std::string requestIdentifier, std::string methodName,

@@ -2,13 +2,13 @@
 // can turn into when its caller asks for a record.
 #pragma once
 
+#include "core/errors/DescribedError.h"
 #include "core/json/MCPBridgeJSONValue.h"
 #include "core/models/RecordCoding.h"
 
 #include <boost/describe/enum.hpp>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +20,8 @@ enum class MCPBridgeFrameKind { request, response, event };
 BOOST_DESCRIBE_ENUM(MCPBridgeFrameKind, request, response, event)
 
 /// The host's report of a failed request; thrown as-is by `decodeResult`.
-/// `what()` is "<code>: <message>".
-class MCPBridgeErrorPayload : public std::runtime_error {
+/// The description is "<code>: <message>".
+class MCPBridgeErrorPayload : public DescribedError {
 public:
     MCPBridgeErrorPayload(std::string code, std::string message);
     [[nodiscard]] const std::string& code() const { return code_; }
@@ -33,14 +33,14 @@ private:
 };
 
 /// A response that carries neither an error nor a result.
-/// `what()` is "Host returned a success frame without a `result` body (request id <id>)."
-class BridgeResponseError : public std::runtime_error {
+/// The description is "Host returned a success frame without a `result` body (request id <id>)."
+class BridgeResponseError : public DescribedError {
 public:
     static BridgeResponseError missingResult(std::string requestIdentifier);
     [[nodiscard]] const std::string& requestIdentifier() const { return requestIdentifier_; }
 
 private:
-    BridgeResponseError(std::string requestIdentifier, const std::string& description);
+    BridgeResponseError(std::string requestIdentifier, std::string description);
     std::string requestIdentifier_;
 };
 

@@ -5,7 +5,7 @@
 namespace ombrix {
 
 SnapshotError::SnapshotError(std::string code, std::string message)
-    : std::runtime_error(code + ": " + message), code_(std::move(code)), message_(std::move(message)) {}
+    : DescribedError(code + ": " + message), code_(std::move(code)), message_(std::move(message)) {}
 
 SnapshotError SnapshotError::notFound(std::string_view identifier, const std::vector<std::string>& known) {
     std::string message = "No snapshot named '";

@@ -1,8 +1,9 @@
 // The one error of the snapshot store, diff validation and the diff engine.
-// Its description (what()) is exactly the text the agent reads.
+// Its description is exactly the text the agent reads.
 #pragma once
 
-#include <stdexcept>
+#include "core/errors/DescribedError.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +11,8 @@
 namespace ombrix {
 
 /// A dotted code such as "snapshot.notFound" and a message telling the agent
-/// what went wrong and what to do instead. `what()` is "<code>: <message>".
-class SnapshotError : public std::runtime_error {
+/// what went wrong and what to do instead. The description is "<code>: <message>".
+class SnapshotError : public DescribedError {
 public:
     SnapshotError(std::string code, std::string message);
 
