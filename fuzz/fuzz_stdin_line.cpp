@@ -110,11 +110,13 @@ bool isMessage(const JsonValue& value) {
 }
 
 // The identifiers of the requests on the input, as JSON text (1 and "1" differ).
+// Only strings and integers count: any other number is read as a double, whose
+// text need not be the one sent (9007199254740993.0 reads as 9007199254740992).
 std::set<std::string> sentIdentifiers(std::string_view input) {
     std::set<std::string> identifiers;
     const auto note = [&identifiers](const JsonValue& message) {
         const JsonValue* id = message.isObject() ? message.asObject().find("id") : nullptr;
-        if (id != nullptr) {
+        if (id != nullptr && (id->isString() || id->isInteger())) {
             identifiers.insert(toJsonText(*id));
         }
     };

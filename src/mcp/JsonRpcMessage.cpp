@@ -25,7 +25,8 @@ std::optional<JsonValue> readIdentifier(const JsonObject& object) {
         return std::nullopt;
     }
     if (!isJsonRpcIdentifier(*id)) {
-        throw DecodingError("member \"id\" must be a whole number within the signed 64-bit range, or a string");
+        throw DecodingError("member \"id\" must be a string, or an integer within the signed 64-bit range "
+                            "written without a fraction or an exponent");
     }
     return *id;
 }
@@ -56,13 +57,9 @@ std::string_view skipLeadingBlanks(std::string_view text) {
 } // namespace
 
 bool isJsonRpcIdentifier(const JsonValue& value) {
-    if (value.isString() || value.isInteger()) {
-        return true;
-    }
-    // A whole number beyond the signed 64-bit range is only held approximately,
-    // so the reply would echo a different id: refused.
-    constexpr double twoToThe63 = 9223372036854775808.0;
-    return isWholeNumber(value) && value.asDouble() >= -twoToThe63 && value.asDouble() < twoToThe63;
+    // Any other number (a fraction, an exponent, beyond the signed 64-bit range,
+    // an underflow) is read as a double, which may not echo as the number sent.
+    return value.isString() || value.isInteger();
 }
 
 const JsonValue* JsonRpcMessage::param(std::string_view name) const {

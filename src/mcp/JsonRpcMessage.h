@@ -15,7 +15,7 @@ struct JsonRpcMessage {
     enum class Kind { request, notification, result, error };
 
     Kind kind = Kind::notification;
-    /// A whole number or a string, exactly as received; absent for notifications
+    /// An integer or a string, exactly as received; absent for notifications
     /// (and possibly for error replies from the client).
     std::optional<JsonValue> id;
     /// Requests and notifications only.
@@ -31,8 +31,8 @@ struct JsonRpcMessage {
     [[nodiscard]] const std::string* stringParam(std::string_view name) const;
 };
 
-/// Whether a value can identify a request: a whole number within the signed
-/// 64-bit range, or a string.
+/// Whether a value can identify a request: a string, or a number written as a
+/// plain integer within the signed 64-bit range (one the reader gives as an integer).
 [[nodiscard]] bool isJsonRpcIdentifier(const JsonValue& value);
 
 /// Decodes the JSON-RPC message held in one JSON value.

@@ -82,6 +82,36 @@ TEST(Protocol, SessionLevelErrors) {
               R"({"error":{"code":-32000,"message":"The tool 'p/q' was not found on the server"},"id":5,"jsonrpc":"2.0"})");
 }
 
+// A reply names its request's id as sent. A number the reader would hold only
+// approximately (a fraction, an exponent, beyond the signed 64-bit range) is
+// refused like any undecodable line: no reply, one log line.
+TEST(Protocol, ARequestIdIsEchoedAsSentOrTheLineIsRefused) {
+    const std::vector<std::pair<std::string, bool>> idsAccepted{
+        {"-9223372036854775809", false}, {"1e-400", false}, {"9007199254740993.0", false},
+        {"123456789012345678.0", false}, {"0", true}, {"-9223372036854775808", true}, {"9223372036854775807", true},
+        {R"("9007199254740993.0")", true}};
+    McpStdioClient client(OMBRIX_MCP_BINARY);
+    client.initialize();
+    std::size_t refusals = 0;
+    for (const auto& [id, accepted] : idsAccepted) {
+        client.writeLine(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})");
+        client.writeLine(requestLine(1, "ping"));
+        if (accepted) {
+            EXPECT_EQ(client.readLine(), R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":{}})") << id;
+        } else {
+            ++refusals;
+        }
+        EXPECT_EQ(client.readLine(), R"({"id":1,"jsonrpc":"2.0","result":{}})") << id;
+    }
+    ASSERT_TRUE(client.waitForStandardErrorLines(refusals));
+    for (const std::string& line : client.standardErrorLines()) {
+        EXPECT_TRUE(line.ends_with("Error handling stdio message: member \"id\" must be a string, or an integer "
+                                   "within the signed 64-bit range written without a fraction or an exponent"))
+            << line;
+    }
+    EXPECT_EQ(client.standardErrorLines().size(), refusals);
+}
+
 TEST(Protocol, ToolCallOfAnUnknownToolIsAnErrorResult) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
     client.initialize();

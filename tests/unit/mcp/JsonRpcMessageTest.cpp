@@ -1,5 +1,4 @@
 #include "core/json/DecodingError.h"
-#include "core/json/JsonWriter.h"
 #include "mcp/JsonRpcMessage.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +20,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"id":1,"method":"ping"})",                         // no "jsonrpc"
                     R"({"jsonrpc":2,"id":1,"method":"ping"})",             // "jsonrpc" not a string
                     R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})",       // fractional id
+                    R"({"jsonrpc":"2.0","id":1.0,"method":"ping"})",       // a whole number, but not written as an integer
+                    R"({"jsonrpc":"2.0","id":-1e2,"method":"ping"})",      // the same with an exponent
                     R"({"jsonrpc":"2.0","id":true,"method":"ping"})",      // bool id
                     R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"ping"})", // beyond 64-bit signed
                     R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",       // array id
@@ -57,15 +58,6 @@ TEST(JsonRpcMessage, AcceptsAByteOrderMarkAndSurroundingBlanks) {
     const auto messages = decodeJsonRpcLine("\xEF\xBB\xBF  {\"jsonrpc\":\"2.0\",\"id\":-4,\"method\":\"ping\"}\r");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].id, JsonValue::integer(-4));
-}
-
-TEST(JsonRpcMessage, AWholeNumberWrittenWithAFractionOrExponentIsAnId) {
-    const auto messages = decodeJsonRpcLine(R"([{"jsonrpc":"2.0","id":1.0,"method":"ping"},)"
-                                            R"({"jsonrpc":"2.0","id":-1e2,"method":"ping"}])");
-    ASSERT_EQ(messages.size(), 2u);
-    ASSERT_TRUE(messages[0].id && messages[1].id);
-    EXPECT_EQ(toJsonText(*messages[0].id), "1");
-    EXPECT_EQ(toJsonText(*messages[1].id), "-100");
 }
 
 TEST(JsonRpcMessage, AnEmptyArrayHoldsNoMessages) {
