@@ -125,33 +125,35 @@ TEST_F(NotificationTest, ABurstOfEventsGivesOneUpdatePerResource) {
     EXPECT_EQ(notificationsWithin(settled), std::vector<std::string>{});
 }
 
-// The subscription is looked at when the window ends, not when the event came.
-TEST_F(NotificationTest, SubscribingWithinTheWindowLetsTheUpdateThrough) {
+// The subscription is looked at when the window ends, not when the event came:
+// a client that subscribes within the window hears of the update, one that
+// unsubscribes does not. Each row changes what the row before it left.
+TEST_F(NotificationTest, ASubscriptionChangedWithinTheWindowCounts) {
     captureThroughPing();
-    answerNextPingAfterEvent("targets.disconnected");
-    const int call = ++nextIdentifier;
-    client->writeLine(requestLine(call, "tools/call", R"({"name":"ping_host"})"));
-    // Read by the server only once the call has been answered, right after the event.
-    const int subscription = ++nextIdentifier;
-    client->writeLine(requestLine(subscription, "resources/subscribe", uriParams(targetsUri)));
+    struct Case {
+        const char* method;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"resources/subscribe", {updatedLine(targetsUri)}},
+        {"resources/unsubscribe", {}},
+    };
+    for (const Case& change : cases) {
+        answerNextPingAfterEvent("targets.disconnected");
+        const int call = ++nextIdentifier;
+        client->writeLine(requestLine(call, "tools/call", R"({"name":"ping_host"})"));
+        // Read by the server only once the call has been answered, right after the event.
+        const int request = ++nextIdentifier;
+        client->writeLine(requestLine(request, change.method, uriParams(targetsUri)));
 
-    EXPECT_NE(readReply(call).find(R"("isError":false)"), std::string::npos);
-    EXPECT_EQ(readReply(subscription), R"({"id":)" + std::to_string(subscription) + R"(,"jsonrpc":"2.0","result":{}})");
-    EXPECT_EQ(nextNotification(), updatedLine(targetsUri));
-}
-
-TEST_F(NotificationTest, UnsubscribingWithinTheWindowSuppressesTheUpdate) {
-    subscribe(targetsUri);
-    captureThroughPing();
-    answerNextPingAfterEvent("targets.disconnected");
-    const int call = ++nextIdentifier;
-    client->writeLine(requestLine(call, "tools/call", R"({"name":"ping_host"})"));
-    const int unsubscription = ++nextIdentifier;
-    client->writeLine(requestLine(unsubscription, "resources/unsubscribe", uriParams(targetsUri)));
-
-    EXPECT_NE(readReply(call).find(R"("isError":false)"), std::string::npos);
-    EXPECT_NE(readReply(unsubscription), "<no reply>");
-    EXPECT_EQ(notificationsWithin(settled), std::vector<std::string>{});
+        EXPECT_NE(readReply(call).find(R"("isError":false)"), std::string::npos) << change.method;
+        EXPECT_EQ(readReply(request), R"({"id":)" + std::to_string(request) + R"(,"jsonrpc":"2.0","result":{}})")
+            << change.method;
+        for (const std::string& expected : change.expected) {
+            EXPECT_EQ(nextNotification(), expected) << change.method;
+        }
+        EXPECT_EQ(notificationsWithin(settled), std::vector<std::string>{}) << change.method;
+    }
 }
 
 // While a tool call waits for the host the server keeps handling events, and

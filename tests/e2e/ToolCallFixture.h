@@ -3,8 +3,9 @@
 // result apart.
 #pragma once
 
+#include "JsonParts.h"
+
 #include "core/json/JsonReader.h"
-#include "core/json/JsonWriter.h"
 #include "support/McpStdioClient.h"
 #include "support/TestHost.h"
 
@@ -53,26 +54,6 @@ inline const char* const modification =
         "bounds":{"x":0,"y":0,"width":1,"height":1},"isHidden":false,"alpha":1,"secureContent":false})";
 
 } // namespace validResults
-
-/// The member under `key`, or a null value when there is none.
-inline const JsonValue& member(const JsonValue& object, std::string_view key) {
-    static const JsonValue missing;
-    const JsonValue* found = object.isObject() ? object.asObject().find(key) : nullptr;
-    return found != nullptr ? *found : missing;
-}
-
-/// The names of an object's members, in (sorted) order.
-inline std::vector<std::string> memberNames(const JsonValue& object) {
-    std::vector<std::string> names;
-    if (object.isObject()) {
-        for (const auto& [key, value] : object.asObject()) names.push_back(key);
-    }
-    return names;
-}
-
-inline std::string compact(const JsonValue& value) {
-    return toJsonText(value, stdoutLineStyle);
-}
 
 /// Whether `text` is an upper-case random UUID in canonical form.
 inline bool isUpperCaseUuid(const std::string& text) {

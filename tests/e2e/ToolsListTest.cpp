@@ -1,6 +1,7 @@
 // The tool catalog as a client lists it.
+#include "JsonParts.h"
+
 #include "core/json/JsonReader.h"
-#include "core/json/JsonWriter.h"
 #include "server/ToolTexts.h"
 #include "support/McpStdioClient.h"
 
@@ -15,18 +16,8 @@ namespace {
 using testing_support::McpStdioClient;
 using testing_support::requestLine;
 
-const JsonValue& member(const JsonValue& object, std::string_view key) {
-    static const JsonValue missing;
-    const JsonValue* found = object.isObject() ? object.asObject().find(key) : nullptr;
-    return found != nullptr ? *found : missing;
-}
-
-std::string text(const JsonValue& value) {
-    return toJsonText(value, stdoutLineStyle);
-}
-
 std::string quoted(std::string_view raw) {
-    return toJsonText(JsonValue::string(std::string(raw)), stdoutLineStyle);
+    return compact(JsonValue::string(std::string(raw)));
 }
 
 class ToolsList : public testing::Test {
@@ -64,15 +55,15 @@ TEST_F(ToolsList, ListsTheFifteenToolsInCatalogOrder) {
 }
 
 TEST_F(ToolsList, PingHostIsListedExactly) {
-    EXPECT_EQ(text(tool("ping_host")),
+    EXPECT_EQ(compact(tool("ping_host")),
               R"({"annotations":{"idempotentHint":true,"readOnlyHint":true},"description":)" + quoted(pingHostDescription)
                   + R"(,"inputSchema":{"additionalProperties":false,"type":"object"},"name":"ping_host"})");
-    EXPECT_EQ(text(schema("list_targets")), R"({"additionalProperties":false,"type":"object"})");
+    EXPECT_EQ(compact(schema("list_targets")), R"({"additionalProperties":false,"type":"object"})");
 }
 
 TEST_F(ToolsList, GetHierarchyIsListedExactly) {
     namespace p = parameterTexts::getHierarchy;
-    EXPECT_EQ(text(tool("get_hierarchy")),
+    EXPECT_EQ(compact(tool("get_hierarchy")),
               R"({"annotations":{"readOnlyHint":true},"description":)" + quoted(getHierarchyDescription)
                   + R"(,"inputSchema":{"description":)" + quoted(getHierarchyDescription) + R"(,"properties":{)"
                   + R"("depth":{"description":)" + quoted(p::depth) + R"(,"type":"number"},)"
@@ -85,18 +76,18 @@ TEST_F(ToolsList, GetHierarchyIsListedExactly) {
 }
 
 TEST_F(ToolsList, ListParametersCarryAnItemsSchemaWithoutDescription) {
-    EXPECT_EQ(text(property("find_views", "matchFields")),
+    EXPECT_EQ(compact(property("find_views", "matchFields")),
               R"({"description":)" + quoted(parameterTexts::findViews::matchFields)
                   + R"(,"items":{"type":"string"},"type":"array"})");
-    EXPECT_EQ(text(member(property("read_view_details", "objectIdentifiers"), "items")), R"({"type":"string"})");
-    EXPECT_EQ(text(member(property("diff_snapshots", "fields"), "items")), R"({"type":"string"})");
+    EXPECT_EQ(compact(member(property("read_view_details", "objectIdentifiers"), "items")), R"({"type":"string"})");
+    EXPECT_EQ(compact(member(property("diff_snapshots", "fields"), "items")), R"({"type":"string"})");
 }
 
 TEST_F(ToolsList, RequiredListsFollowParameterOrder) {
-    EXPECT_EQ(text(member(schema("diff_snapshots"), "required")), R"(["baseSnapshotIdentifier","headSnapshotIdentifier"])");
-    EXPECT_EQ(text(member(schema("modify_attribute"), "required")),
+    EXPECT_EQ(compact(member(schema("diff_snapshots"), "required")), R"(["baseSnapshotIdentifier","headSnapshotIdentifier"])");
+    EXPECT_EQ(compact(member(schema("modify_attribute"), "required")),
               R"(["targetIdentifier","objectIdentifier","attributeIdentifier","value"])");
-    EXPECT_EQ(text(member(schema("find_views"), "required")), R"(["targetIdentifier","query"])");
+    EXPECT_EQ(compact(member(schema("find_views"), "required")), R"(["targetIdentifier","query"])");
     for (const char* name : {"list_snapshots", "drop_snapshot"}) {
         EXPECT_TRUE(member(schema(name), "properties").isObject()) << name;
         EXPECT_TRUE(member(schema(name), "required").isNull()) << name;
@@ -109,9 +100,9 @@ TEST_F(ToolsList, NumbersAreListedAsNumberAndRecordsAsString) {
         {"take_screenshot", "maximumPixelDimension"}, {"list_class_methods", "limit"},
         {"diff_snapshots", "limitPerCategory"}, {"diff_snapshots", "frameTolerance"}};
     for (const auto& [toolName, parameter] : numbers) {
-        EXPECT_EQ(text(member(property(toolName, parameter), "type")), R"("number")") << toolName << "." << parameter;
+        EXPECT_EQ(compact(member(property(toolName, parameter), "type")), R"("number")") << toolName << "." << parameter;
     }
-    EXPECT_EQ(text(member(property("modify_attribute", "value"), "type")), R"("string")");
+    EXPECT_EQ(compact(member(property("modify_attribute", "value"), "type")), R"("string")");
     EXPECT_EQ(replyText_->find(R"("integer")"), std::string::npos);
 }
 
@@ -130,7 +121,7 @@ TEST_F(ToolsList, OnlyTheDeclaredDefaultsAreListed) {
         for (const auto& [parameter, parameterSchema] : properties.asObject()) {
             EXPECT_TRUE(member(parameterSchema, "description").isString()) << name << "." << parameter;
             if (!member(parameterSchema, "default").isNull()) {
-                listed[name + "." + parameter] = text(member(parameterSchema, "default"));
+                listed[name + "." + parameter] = compact(member(parameterSchema, "default"));
             }
         }
     }
@@ -154,7 +145,7 @@ TEST_F(ToolsList, AnnotationsListOnlyTheHintsATollHas) {
     std::map<std::string, std::string> listed;
     for (const auto& [name, toolObject] : tools_) {
         if (!member(toolObject, "annotations").isNull()) {
-            listed[name] = text(member(toolObject, "annotations"));
+            listed[name] = compact(member(toolObject, "annotations"));
         }
     }
     EXPECT_EQ(listed, expected);

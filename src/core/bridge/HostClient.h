@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace ombrix {
 
@@ -31,8 +30,6 @@ public:
         std::size_t maximumFrameLength = defaultMaximumLineLength;
     };
 
-    /// The environment variable that replaces the default socket path.
-    static constexpr std::string_view socketPathEnvironmentVariable = "OMBRIX_MCP_SOCKET_PATH";
     /// The timeout callers pass for the slow methods ("details.read",
     /// "screenshot.read", "hierarchy.refresh").
     static constexpr double hierarchyRequestTimeout = 30.0;

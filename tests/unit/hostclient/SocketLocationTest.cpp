@@ -1,4 +1,3 @@
-#include "core/bridge/HostClient.h"
 #include "core/bridge/SocketLocation.h"
 
 #include <cstdlib>
@@ -38,10 +37,6 @@ private:
 
 std::string homeDefault() {
     return std::string(std::getenv("HOME")) + "/Library/Application Support/Ombrix/Host/run/ombrix-host-mcp.sock";
-}
-
-TEST(SocketLocation, TheVariableNameIsFixed) {
-    EXPECT_EQ(HostClient::socketPathEnvironmentVariable, "OMBRIX_MCP_SOCKET_PATH");
 }
 
 TEST(SocketLocation, UnsetOrEmptyVariableMeansTheApplicationSupportSocket) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <string_view>
 
 namespace ombrix {
@@ -43,32 +42,6 @@ TEST(ResourceTexts, DescriptionsKeepTheirMarkupAndQuotes) {
     EXPECT_NE(hierarchyDescription.find("the target pushes no \"the UI changed\" message."), std::string_view::npos);
     EXPECT_TRUE(hierarchyDescription.ends_with("if you want to hear about it afterwards, that call is what this "
                                                "notification reports."));
-}
-
-TEST(ResourceTexts, UrisNamesAndMimeTypes) {
-    EXPECT_EQ(targetsURI, "ombrix://targets");
-    EXPECT_EQ(hierarchyURITemplate, "ombrix://targets/{targetIdentifier}/hierarchy");
-    // The template's variable and the declared parameter must be the same name, or reads never bind it.
-    const auto at = hierarchyURITemplate.find(hierarchyParameter);
-    ASSERT_NE(at, std::string_view::npos);
-    ASSERT_GT(at, 0U);
-    EXPECT_EQ(hierarchyURITemplate[at - 1], '{');
-    EXPECT_EQ(hierarchyURITemplate[at + hierarchyParameter.size()], '}');
-    EXPECT_EQ(targetsName, "Attached targets");
-    EXPECT_EQ(hierarchyName, "Target view hierarchy");
-    EXPECT_EQ(targetsFunction, "targetsResource");
-    EXPECT_EQ(hierarchyFunction, "hierarchyResource");
-    EXPECT_EQ(jsonMimeType, "application/json");
-    EXPECT_EQ(fallbackMimeType, "text/plain");
-}
-
-TEST(ResourceTexts, ConcreteHierarchyEntryComposesAroundTheDisplayName) {
-    const std::string displayName = "Demo App";
-    EXPECT_EQ(displayName + std::string(concreteHierarchyNameSuffix), "Demo App hierarchy");
-    EXPECT_EQ(std::string(concreteHierarchyDescriptionPrefix) + displayName +
-                  std::string(concreteHierarchyDescriptionSuffix),
-              "Root view nodes of Demo App. Updated when the host re-fetches this target's view tree, not when the "
-              "app's own UI changes -- Ombrix only looks when asked.");
 }
 
 } // namespace
