@@ -14,6 +14,11 @@ bool isAsciiText(std::string_view text) {
 }
 
 std::string canonicalComposedForm(std::string_view text) {
+    std::optional<std::string> canonical = canonicalComposedFormIfValid(text);
+    return canonical ? std::move(*canonical) : std::string(text);
+}
+
+std::optional<std::string> canonicalComposedFormIfValid(std::string_view text) {
     if (isAsciiText(text)) {
         return std::string(text);
     }
@@ -23,7 +28,7 @@ std::string canonicalComposedForm(std::string_view text) {
         utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
                      &mapped, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
     if (length < 0) {
-        return std::string(text);
+        return std::nullopt;
     }
     const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(mapped, &std::free);
     return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));

@@ -4,6 +4,7 @@
 // Equality is `canonicallyEquivalent` of the JSON value's unit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace ombrix {
 /// `text` in Unicode canonical composed form (NFC). Text that is not valid UTF-8
 /// has no such form and is returned unchanged.
 [[nodiscard]] std::string canonicalComposedForm(std::string_view text);
+
+/// `text` in canonical composed form, or nothing when it is not valid UTF-8.
+[[nodiscard]] std::optional<std::string> canonicalComposedFormIfValid(std::string_view text);
 
 /// Ordering by Unicode scalar values of the canonical composed forms. UTF-8 byte
 /// order is scalar-value order, so this compares the NFC bytes.
