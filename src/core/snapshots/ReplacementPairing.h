@@ -24,9 +24,10 @@ struct ReplacementPairing {
     std::vector<NodePosition> remainingAdded;
 };
 
-/// Pairs removed tops with added tops by structural path text. When two added
-/// tops share a path the later one is the one found, and a new view stays
-/// available once taken, so two removed tops with one path pair with the same view.
+/// Pairs removed tops with added tops by structural path, compared as text but
+/// without writing any path out. When two added tops share a path the later one
+/// is the one found, and a new view stays available once taken, so two removed
+/// tops with one path pair with the same view.
 [[nodiscard]] ReplacementPairing pairReplacements(const std::vector<NodePosition>& removedTops,
                                                   const std::vector<NodePosition>& addedTops,
                                                   const SnapshotNodeIndex& base, const SnapshotNodeIndex& head);

@@ -314,6 +314,23 @@ TEST(HierarchyDiff, RemovedTopsSharingAPathPairWithTheSameNewView) {
     EXPECT_TRUE(result.removed.empty());
 }
 
+// Paths compare as Unicode text: a class spelled precomposed above the rebuilt
+// view in one snapshot and decomposed in the other is one place.
+TEST(HierarchyDiff, PairsRebuildsAtCanonicallyEqualPaths) {
+    const std::string precomposed = "Caf\xC3\xA9";  // U+00E9
+    const std::string decomposed = "Cafe\xCC\x81";  // e + U+0301
+    const std::vector<ViewNode> base{view("w", "W", {view("c1", precomposed, {view("old", "V")})})};
+    const std::vector<ViewNode> head{view("w", "W", {view("c1", decomposed, {view("new", "V")})})};
+    const HierarchyDiffResult result = diff(base, head);
+
+    ASSERT_EQ(result.replaced.size(), 1U);
+    EXPECT_EQ(result.replaced[0].baseObjectIdentifier, "old");
+    EXPECT_EQ(result.replaced[0].headObjectIdentifier, "new");
+    EXPECT_EQ(result.replaced[0].structuralPath, "W[0]/" + decomposed + "[0]/V[0]"); // the head's spelling
+    EXPECT_TRUE(result.added.empty());
+    EXPECT_TRUE(result.removed.empty());
+}
+
 TEST(HierarchyDiff, ScopeConfinesTheComparisonToOneSubtree) {
     // "leaver" moves out of the scoped panel; "outside" changes outside the scope.
     const std::vector<ViewNode> base{view("w", "W",
