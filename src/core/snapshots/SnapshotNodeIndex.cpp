@@ -17,6 +17,14 @@ const std::vector<ViewNode>* expandedChildren(const ViewNode& view) {
 // memory than any tree the host can send.
 std::uint32_t narrow(std::size_t value) { return static_cast<std::uint32_t>(value); }
 
+std::size_t decimalLength(std::uint32_t value) {
+    std::size_t digits = 1;
+    for (; value >= 10; value /= 10) {
+        digits += 1;
+    }
+    return digits;
+}
+
 } // namespace
 
 SnapshotNodeIndex::SnapshotNodeIndex(const std::vector<ViewNode>& roots) {
@@ -147,8 +155,15 @@ std::vector<NodePosition> SnapshotNodeIndex::chainFromRoot(NodePosition position
 }
 
 std::string SnapshotNodeIndex::structuralPathAt(NodePosition position) const {
+    const std::vector<NodePosition> chain = chainFromRoot(position);
+    // Deep paths of long class names run to megabytes: made in one allocation.
+    std::size_t length = 0;
+    for (const NodePosition step : chain) {
+        length += nodes_[step].view->className.size() + decimalLength(nodes_[step].siblingIndex) + 3;
+    }
     std::string path;
-    for (const NodePosition step : chainFromRoot(position)) {
+    path.reserve(length);
+    for (const NodePosition step : chain) {
         // Every path ends in "]", so only a root starts from the bare class name.
         if (!path.empty()) {
             path += '/';
@@ -162,8 +177,14 @@ std::string SnapshotNodeIndex::structuralPathAt(NodePosition position) const {
 }
 
 std::string SnapshotNodeIndex::pathDescriptionAt(NodePosition position) const {
+    const std::vector<NodePosition> chain = chainFromRoot(position);
+    std::size_t length = 0;
+    for (const NodePosition step : chain) {
+        length += nodes_[step].view->className.size() + 3;
+    }
     std::string description;
-    for (const NodePosition step : chainFromRoot(position)) {
+    description.reserve(length);
+    for (const NodePosition step : chain) {
         // An empty description so far (a root, or ancestors with empty class
         // names) takes the class name alone.
         if (!description.empty()) {
