@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -221,6 +222,46 @@ inline std::vector<ViewNode> makeSyntheticTree(std::size_t nodeCount, std::uint6
     const Rect screen{0, 0, 393, 852};
     for (std::size_t root : rootIndices)
         roots.push_back(synthetic::buildNode(drafts, root, screen, root == rootIndices.front(), seed, random));
+    return roots;
+}
+
+/// One root heading a chain of `depth` views whose class names are each
+/// `nameLength` characters long (generic names, as deep SwiftUI trees have), every
+/// chain view holding the next one and a leaf beside it: before it when
+/// `leavesFirst` (document order then meets the shallow leaves first), else after.
+/// Leaf identifiers carry `leafSerial`, so two chains that differ in it differ in
+/// every leaf and nothing else: each leaf is a rebuild at a path as long as the
+/// chain above it.
+inline std::vector<ViewNode> makeDeepChainTree(std::size_t depth, std::size_t nameLength, std::size_t leafSerial,
+                                               bool leavesFirst) {
+    const auto leafAt = [&](std::size_t level) {
+        ViewNode leaf;
+        leaf.objectIdentifier = "0x5" + std::to_string(leafSerial) + "-" + std::to_string(level);
+        leaf.className = "UILabel";
+        leaf.frame = Rect{0, 0, 100, 20};
+        leaf.alpha = 1;
+        leaf.children.emplace();
+        return leaf;
+    };
+    // Built from the bottom up: each level wraps the chain below it.
+    std::optional<ViewNode> below;
+    for (std::size_t level = depth; level-- > 0;) {
+        ViewNode view;
+        view.objectIdentifier = "0x4" + std::to_string(level);
+        view.className = "Level" + std::to_string(level) + "<";
+        while (view.className.size() < nameLength) view.className += "ModifiedContent<";
+        view.className.resize(nameLength);
+        view.frame = Rect{0, 0, 393, 852};
+        view.alpha = 1;
+        view.children.emplace();
+        if (leavesFirst) view.children->push_back(leafAt(level));
+        if (below) view.children->push_back(std::move(*below));
+        if (!leavesFirst) view.children->push_back(leafAt(level));
+        for (const ViewNode& child : *view.children) view.childObjectIdentifiers.push_back(child.objectIdentifier);
+        below = std::move(view);
+    }
+    std::vector<ViewNode> roots;
+    if (below) roots.push_back(std::move(*below));
     return roots;
 }
 

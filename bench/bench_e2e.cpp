@@ -9,6 +9,7 @@
 //                                      our JsonWriter writing the tool's text and the reply line
 //   capture_snapshot of 100,000 views  floor: boost::json::parse of the host's bytes
 //   diff_snapshots of two of them      floor: the diff engine in-process, plus writing its result
+//   diff_snapshots of two deep chains  (2,040 levels of long class names) no floor; peak memory
 //   ten snapshots held: peak memory    floor: ten times the heap one stored snapshot takes in-process
 //
 // Counters: floor (same unit as the time), xFloor (time / floor), and sizes in MB.
@@ -245,6 +246,41 @@ void BM_DiffSnapshots(benchmark::State& state) {
     state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;
 }
 BENCHMARK(BM_DiffSnapshots)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Two captures of a 2,040-deep chain of views with 1,000-character class names
+// (2.9 MB of JSON each), every leaf beside the chain rebuilt: a diff that once
+// took gigabytes. Counters: the server's peak resident memory before the diff
+// (after the captures) and after it, and the reply's size.
+void BM_DiffDeepChainSnapshots(benchmark::State& state) {
+    const std::string sides[2] = {bench::syntheticHierarchyJson(bench::makeDeepChainTree(2040, 1000, 1, true)),
+                                  bench::syntheticHierarchyJson(bench::makeDeepChainTree(2040, 1000, 2, true))};
+    for (auto _ : state) {
+        EndToEndServer server;
+        std::string identifiers[2];
+        for (int side = 0; side < 2; ++side) {
+            auto answers = std::make_shared<PreparedAnswers>(sides[side]);
+            server.answerHierarchyWith(answers);
+            identifiers[side] = EndToEndServer::snapshotIdentifierIn(
+                server.callToolChecked("capture_snapshot", R"({"targetIdentifier":"t1"})"));
+        }
+        const auto memoryBefore = testing_support::readProcessMemory(server.pid());
+        const auto start = Clock::now();
+        const std::string reply = server.callTool("diff_snapshots", R"({"baseSnapshotIdentifier":")" + identifiers[0] +
+                                                                        R"(","headSnapshotIdentifier":")" +
+                                                                        identifiers[1] + "\"}");
+        state.SetIterationTime(secondsSince(start));
+        const std::size_t replyBytes = EndToEndServer::requireSuccess("diff_snapshots", reply).size();
+        state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;
+        state.counters["hostMB"] = static_cast<double>(sides[0].size()) / 1e6;
+        // The server's memory only where the system tells it (Linux).
+        const auto memoryAfter = testing_support::readProcessMemory(server.pid());
+        if (memoryBefore && memoryAfter) {
+            state.counters["peakBeforeMB"] = static_cast<double>(memoryBefore->peakKilobytes) / 1024.0;
+            state.counters["peakAfterMB"] = static_cast<double>(memoryAfter->peakKilobytes) / 1024.0;
+        }
+    }
+}
+BENCHMARK(BM_DiffDeepChainSnapshots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// Heap bytes one stored snapshot of `source` holds in this process: the tree
 /// decoded from the host's text, then indexed.

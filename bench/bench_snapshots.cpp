@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/json/parse.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -92,6 +93,41 @@ void BM_Diff(benchmark::State& state, Scenario scenario) {
     state.counters["changed"] = static_cast<double>(last.changedTotalCount);
 }
 
+// A deep chain of views with long class names, every leaf beside it rebuilt:
+// the diff pairs one rebuild per level, each at a path as long as the chain above
+// it. Time and the heap the comparison takes at its peak, with the tree's JSON
+// size. The third argument puts the leaves after the chain views, so that the
+// entries returned are the deepest ones and their path texts the longest.
+void BM_DiffDeepChain(benchmark::State& state) {
+    const auto depth = static_cast<std::size_t>(state.range(0));
+    const auto nameLength = static_cast<std::size_t>(state.range(1));
+    const bool leavesFirst = state.range(2) == 0;
+    const auto base = snapshotOf("snapshot-1", bench::makeDeepChainTree(depth, nameLength, 1, leavesFirst));
+    const auto head = snapshotOf("snapshot-2", bench::makeDeepChainTree(depth, nameLength, 2, leavesFirst));
+    const HierarchyDiffOptions options{std::nullopt, {"structure", "frames", "visibility"}, 0.5, 0.001, 100};
+    std::int64_t peakBytes = 0;
+    std::int64_t replaced = 0;
+    std::int64_t returnedPathBytes = 0;
+    for (auto _ : state) {
+        countHeapOnThisThread = true;
+        const std::int64_t before = liveHeapBytes;
+        peakHeapBytes = before;
+        const HierarchyDiffResult result = HierarchyDiff::compare(*base, *head, options);
+        peakBytes = std::max(peakBytes, peakHeapBytes - before);
+        countHeapOnThisThread = false;
+        replaced = result.replacedTotalCount;
+        returnedPathBytes = 0;
+        for (const ReplacedSnapshotNode& entry : result.replaced) {
+            returnedPathBytes += std::ssize(entry.structuralPath) + std::ssize(entry.pathDescription);
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["jsonMB"] = static_cast<double>(bench::syntheticHierarchyJson(base->roots()).size()) / 1e6;
+    state.counters["peakMB"] = static_cast<double>(peakBytes) / 1e6;
+    state.counters["replaced"] = static_cast<double>(replaced);
+    state.counters["returnedPathMB"] = static_cast<double>(returnedPathBytes) / 1e6;
+}
+
 // The heap a stored snapshot holds: the tree as the host's JSON decodes into
 // records, and the index built over it, against the compact JSON text's size.
 void BM_StoredSnapshotMemory(benchmark::State& state) {
@@ -127,6 +163,13 @@ BENCHMARK(BM_IndexBuild)->Apply(treeSizes);
 BENCHMARK_CAPTURE(BM_Diff, identical, Scenario::identical)->Apply(treeSizes);
 BENCHMARK_CAPTURE(BM_Diff, rebuiltSubtrees, Scenario::rebuiltSubtrees)->Apply(treeSizes);
 BENCHMARK_CAPTURE(BM_Diff, movedFrames, Scenario::movedFrames)->Apply(treeSizes);
+// 2,040 levels of 1,000-character names make a 2.9 MB tree, about the deepest
+// the JSON reader takes.
+BENCHMARK(BM_DiffDeepChain)
+    ->Args({500, 250, 0})
+    ->Args({2040, 1000, 0})
+    ->Args({2040, 1000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoredSnapshotMemory)->Apply(treeSizes)->Iterations(3);
 
 } // namespace
