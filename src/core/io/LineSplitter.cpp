@@ -17,9 +17,27 @@ std::span<char> LineSplitter::prepare(std::size_t size) {
     // line has passed it, and no more memory than that.
     const std::size_t pending = std::min(pendingSize(), maximumLineLength_);
     size = std::min(size, maximumLineLength_ + 1 - pending);
+    if (bytes_.size() + size > bytes_.capacity()) grow(size);
     preparedAt_ = bytes_.size();
     bytes_.resize(preparedAt_ + size);
     return {bytes_.data() + preparedAt_, size};
+}
+
+void LineSplitter::grow(std::size_t size) {
+    // Doubling, as a string grows, until the next doubling would pass the
+    // bound; then straight to the bound, so that a line as long as the bound
+    // costs about its own length in memory, not twice that.
+    const std::size_t needed = pendingSize() + size;
+    const std::size_t limit = maximumLineLength_ + 1;
+    std::size_t capacity = std::max(needed, 2 * bytes_.capacity());
+    if (capacity > limit / 2) capacity = std::max(needed, limit);
+    // Only the bytes not yet returned move over.
+    std::string grown;
+    grown.reserve(capacity);
+    grown.append(bytes_, lineStart_);
+    searched_ -= lineStart_;
+    lineStart_ = 0;
+    bytes_.swap(grown);
 }
 
 void LineSplitter::commit(std::size_t size) {

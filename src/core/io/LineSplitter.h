@@ -60,6 +60,8 @@ public:
     [[nodiscard]] std::size_t maximumLineLength() const { return maximumLineLength_; }
 
 private:
+    void grow(std::size_t size);
+
     std::size_t maximumLineLength_;
     std::string bytes_;
     std::size_t preparedAt_ = 0; // where the space of the last `prepare` begins
