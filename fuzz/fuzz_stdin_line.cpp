@@ -4,7 +4,9 @@
 // not exist). Checked: every line written is one whole JSON-RPC message (or
 // batch) that reads back; every reply names a request that was sent; no input
 // line gets more than one reply line; no line fails in a way the transport did
-// not expect, and no reply is lost because it could not be written.
+// not expect, and no reply is lost because it could not be written. Lines are
+// bounded at 4 KiB (above every seed's line, within the fuzzer's reach), so a
+// line past the bound is skipped with a log line and the next one answered.
 //
 // The first byte chooses how the session starts, so that half the inputs reach
 // the tools without having to find the initialize request themselves:
@@ -41,6 +43,8 @@ namespace {
 
 using namespace ombrix;
 using fuzzing::fail;
+
+constexpr std::size_t maximumLineLength = 4096;
 
 constexpr std::array<std::string_view, 4> sessionStarts{
     "",
@@ -217,7 +221,7 @@ void serve(std::string_view input) {
         auto hostClient = std::make_unique<HostClient>(context.get_executor(), configuration,
                                                        Logger("fuzz.mcp.host-client", [](std::string_view) {}));
         OmbrixServer server(std::move(hostClient));
-        StdioTransport transport(context, server, checkErrorLog, inputFile, outputFile);
+        StdioTransport transport(context, server, checkErrorLog, inputFile, outputFile, maximumLineLength);
         transport.run();
     }
     checkOutput(contentsOf(outputFile), input);

@@ -1,7 +1,7 @@
 #include "mcp/StdinLineReader.h"
 
 #include <cerrno>
-#include <cstring>
+#include <exception>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,45 +10,59 @@ namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
 
+StdinLine skipped(std::string reason) {
+    return StdinLine{{}, std::move(reason)};
+}
+
+std::string tooLong(std::size_t maximumLineLength) {
+    return "Line longer than " + std::to_string(maximumLineLength) + " bytes, skipped up to its line feed";
+}
+
+std::string notHeld(const std::exception& error) {
+    return "Line could not be held in memory (" + std::string(error.what()) + "), skipped";
+}
+
+StdinLine copyOf(std::string_view text) {
+    try {
+        return StdinLine{std::string(text), std::nullopt};
+    } catch (const std::exception& error) {
+        return skipped(notHeld(error));
+    }
+}
+
 } // namespace
 
-StdinLineReader::StdinLineReader(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
+StdinLineReader::StdinLineReader(int fileDescriptor, std::size_t maximumLineLength)
+    : fileDescriptor_(fileDescriptor), lines_(maximumLineLength) {}
 
-std::optional<std::string> StdinLineReader::readLine() {
+std::optional<StdinLine> StdinLineReader::readLine() {
     for (;;) {
-        const void* found = std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_);
-        if (found != nullptr) {
-            const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
-            std::string line = buffer_.substr(start_, end - start_);
-            start_ = scanned_ = end + 1;
-            return line;
-        }
-        scanned_ = buffer_.size();
-        if (endOfInput_ || !fill()) {
-            endOfInput_ = true;
-            if (start_ == buffer_.size()) {
-                return std::nullopt;
+        if (const std::optional<LineSplitter::Line> line = lines_.nextLine()) {
+            if (line->tooLong) {
+                return skipped(tooLong(lines_.maximumLineLength()));
             }
-            std::string line = buffer_.substr(start_);
-            start_ = scanned_ = buffer_.size();
-            return line;
+            return copyOf(line->text);
+        }
+        if (endOfInput_) {
+            const std::optional<std::string_view> last = lines_.finalLine();
+            return last ? std::optional(copyOf(*last)) : std::nullopt;
+        }
+        try {
+            endOfInput_ = !fill();
+        } catch (const std::exception& error) {
+            // No memory for the line so far: skip the rest of it too, and go
+            // on with the lines after it.
+            lines_.skipUnfinishedLine();
+            return skipped(notHeld(error));
         }
     }
 }
 
 bool StdinLineReader::fill() {
-    // Drop what was handed out before growing, so the buffer holds at most one
-    // partial line plus one chunk.
-    if (start_ > 0) {
-        buffer_.erase(0, start_);
-        scanned_ -= start_;
-        start_ = 0;
-    }
-    const std::size_t oldSize = buffer_.size();
-    buffer_.resize(oldSize + chunkSize);
+    const std::span<char> space = lines_.prepare(chunkSize);
     ssize_t count = 0;
     for (;;) {
-        count = ::read(fileDescriptor_, buffer_.data() + oldSize, chunkSize);
+        count = ::read(fileDescriptor_, space.data(), space.size());
         if (count >= 0) {
             break;
         }
@@ -62,7 +76,7 @@ bool StdinLineReader::fill() {
         pollfd entry{fileDescriptor_, POLLIN, 0};
         ::poll(&entry, 1, -1);
     }
-    buffer_.resize(oldSize + static_cast<std::size_t>(count > 0 ? count : 0));
+    lines_.commit(static_cast<std::size_t>(count > 0 ? count : 0));
     return count > 0;
 }
 

@@ -13,6 +13,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <exception>
@@ -56,9 +57,11 @@ void blockTerminationSignalsInThisThread() {
 
 class StdioTransport::Implementation {
 public:
-    Implementation(asio::io_context& context, McpServerHandler& handler, ErrorLog logError, int input, int output)
+    Implementation(asio::io_context& context, McpServerHandler& handler, ErrorLog logError, int input, int output,
+                   std::size_t maximumLineLength)
         : session(McpSession::create(handler)), context_(context), logError_(std::move(logError)),
-          inputFileDescriptor_(input), writer_(output), handshake_(std::make_shared<ReaderHandshake>()) {}
+          inputFileDescriptor_(input), maximumLineLength_(maximumLineLength), writer_(output),
+          handshake_(std::make_shared<ReaderHandshake>()) {}
 
     ~Implementation() {
         bool readerExited = false;
@@ -81,7 +84,8 @@ public:
         signals_.emplace(context_, SIGTERM, SIGINT);
         waitForSignal();
         work_.emplace(context_.get_executor());
-        reader_ = std::thread(readLines, handshake_, context_.get_executor(), this, inputFileDescriptor_);
+        reader_ = std::thread(readLines, handshake_, context_.get_executor(), this, inputFileDescriptor_,
+                              maximumLineLength_);
         context_.run();
     }
 
@@ -89,41 +93,58 @@ public:
 
 private:
     static void readLines(std::shared_ptr<ReaderHandshake> handshake, asio::io_context::executor_type executor,
-                          Implementation* transport, int fileDescriptor) {
+                          Implementation* transport, int fileDescriptor, std::size_t maximumLineLength) {
         blockTerminationSignalsInThisThread();
-        StdinLineReader reader(fileDescriptor);
+        StdinLineReader reader(fileDescriptor, maximumLineLength);
+        // Nothing here may end the process. The reader reports the lines it
+        // cannot hold; anything else that fails (no memory even to hand a line
+        // over) is tried again after a pause, going on with the next line.
         for (;;) {
-            std::optional<std::string> line = reader.readLine();
-            const bool endOfInput = !line;
-            std::unique_lock lock(handshake->mutex);
-            if (handshake->abandoned) {
-                break;
-            }
-            handshake->decision = ReaderHandshake::Decision::pending;
-            asio::post(executor, [transport, line = std::move(line)]() mutable { transport->onLine(std::move(line)); });
-            if (endOfInput) {
-                break;
-            }
-            handshake->changed.wait(lock, [&handshake] {
-                return handshake->decision != ReaderHandshake::Decision::pending || handshake->abandoned;
-            });
-            if (handshake->decision == ReaderHandshake::Decision::stop || handshake->abandoned) {
-                break;
+            try {
+                if (!handOverNextLine(*handshake, executor, transport, reader)) {
+                    break;
+                }
+            } catch (...) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         std::lock_guard lock(handshake->mutex);
         handshake->readerExited = true;
     }
 
-    void onLine(std::optional<std::string> line) {
+    // Reads one line, hands it to the loop and waits until the loop has
+    // handled it. False once reading must stop.
+    static bool handOverNextLine(ReaderHandshake& handshake, asio::io_context::executor_type executor,
+                                 Implementation* transport, StdinLineReader& reader) {
+        std::optional<StdinLine> line = reader.readLine();
+        const bool endOfInput = !line;
+        std::unique_lock lock(handshake.mutex);
+        if (handshake.abandoned) {
+            return false;
+        }
+        handshake.decision = ReaderHandshake::Decision::pending;
+        asio::post(executor, [transport, line = std::move(line)]() mutable { transport->onLine(std::move(line)); });
+        if (endOfInput) {
+            return false;
+        }
+        handshake.changed.wait(lock, [&handshake] {
+            return handshake.decision != ReaderHandshake::Decision::pending || handshake.abandoned;
+        });
+        return handshake.decision != ReaderHandshake::Decision::stop && !handshake.abandoned;
+    }
+
+    void onLine(std::optional<StdinLine> line) {
         if (!line) {
             finish();
-        } else if (line->empty()) {
+        } else if (line->skippedBecause) {
+            logError(*line->skippedBecause);
+            lineDone();
+        } else if (line->text.empty()) {
             lineDone();
         } else {
             asio::co_spawn(
                 context_,
-                [this, text = std::move(*line)]() mutable -> asio::awaitable<void> {
+                [this, text = std::move(line->text)]() mutable -> asio::awaitable<void> {
                     try {
                         co_await answer(std::move(text));
                     } catch (...) {
@@ -201,6 +222,7 @@ private:
     asio::io_context& context_;
     ErrorLog logError_;
     int inputFileDescriptor_;
+    std::size_t maximumLineLength_;
     StdoutWriter writer_;
     std::shared_ptr<ReaderHandshake> handshake_;
     std::optional<asio::signal_set> signals_;
@@ -211,9 +233,9 @@ private:
 };
 
 StdioTransport::StdioTransport(asio::io_context& context, McpServerHandler& handler, ErrorLog logError,
-                               int inputFileDescriptor, int outputFileDescriptor)
+                               int inputFileDescriptor, int outputFileDescriptor, std::size_t maximumLineLength)
     : implementation_(std::make_unique<Implementation>(context, handler, std::move(logError), inputFileDescriptor,
-                                                       outputFileDescriptor)) {}
+                                                       outputFileDescriptor, maximumLineLength)) {}
 
 StdioTransport::~StdioTransport() = default;
 

@@ -4,6 +4,9 @@
 // once the read under way has returned.
 #pragma once
 
+#include "core/io/LineSplitter.h"
+
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -22,8 +25,11 @@ public:
     /// Receives each error-level log line of the transport.
     using ErrorLog = std::function<void(std::string_view message)>;
 
+    /// A line of input longer than `maximumLineLength` bytes is skipped up to
+    /// its line feed, with one error log line and no reply.
     StdioTransport(boost::asio::io_context& context, McpServerHandler& handler, ErrorLog logError,
-                   int inputFileDescriptor = 0, int outputFileDescriptor = 1);
+                   int inputFileDescriptor = 0, int outputFileDescriptor = 1,
+                   std::size_t maximumLineLength = defaultMaximumLineLength);
     ~StdioTransport();
     StdioTransport(const StdioTransport&) = delete;
     StdioTransport& operator=(const StdioTransport&) = delete;

@@ -11,8 +11,9 @@
 namespace ombrix {
 namespace {
 
-// Feeds `input` through a pipe from another thread and collects every line.
-std::vector<std::string> readAll(const std::string& input) {
+// Feeds `input` through a pipe from another thread and collects every line, a
+// skipped one as "skipped: <reason>".
+std::vector<std::string> readAll(const std::string& input, std::size_t maximumLineLength = defaultMaximumLineLength) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     std::thread feeder([fd = fds[1], &input] {
@@ -26,10 +27,10 @@ std::vector<std::string> readAll(const std::string& input) {
         }
         ::close(fd);
     });
-    StdinLineReader reader(fds[0]);
+    StdinLineReader reader(fds[0], maximumLineLength);
     std::vector<std::string> lines;
     while (auto line = reader.readLine()) {
-        lines.push_back(std::move(*line));
+        lines.push_back(line->skippedBecause ? "skipped: " + *line->skippedBecause : std::move(line->text));
     }
     EXPECT_FALSE(reader.readLine());
     feeder.join();
@@ -57,6 +58,15 @@ TEST(StdinLineReader, ReadsHugeLinesWhole) {
     EXPECT_EQ(lines[2], "t");
 }
 
+// A line past the bound is reported once, as soon as it passes, and its bytes
+// up to its line feed are skipped, however long it goes on.
+TEST(StdinLineReader, SkipsALinePastTheBoundAndReadsOn) {
+    const std::string skipped = "skipped: Line longer than 8 bytes, skipped up to its line feed";
+    EXPECT_EQ(readAll("ab\n12345678\n" + std::string(200000, 'x') + "\ncd\n123456789", 8),
+              (std::vector<std::string>{"ab", "12345678", skipped, "cd", skipped}));
+    EXPECT_EQ(readAll("123456789\n\n12345678", 8), (std::vector<std::string>{skipped, "", "12345678"}));
+}
+
 TEST(StdinLineReader, WaitsOnANonBlockingDescriptor) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -67,7 +77,9 @@ TEST(StdinLineReader, WaitsOnANonBlockingDescriptor) {
         ::close(fd);
     });
     StdinLineReader reader(fds[0]);
-    EXPECT_EQ(reader.readLine(), "late");
+    const std::optional<StdinLine> line = reader.readLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text, "late");
     EXPECT_FALSE(reader.readLine());
     feeder.join();
     ::close(fds[0]);
