@@ -60,12 +60,11 @@ boost::asio::awaitable<ToolOutput> OmbrixServer::dispatchToolCall(const McpReque
 
 boost::asio::awaitable<MCPBridgeResponse> OmbrixServer::sendToHost(const McpRequestContext& context,
                                                                    std::string method,
-                                                                   std::optional<JsonObject> parameters,
-                                                                   std::optional<double> timeout) {
+                                                                   std::optional<JsonObject> parameters) {
     MCPBridgeRequest request(makeRequestIdentifier(), std::move(method), std::move(parameters));
     // Before sending, so that a first call that then fails has still captured the session.
     captureSessionIfNeeded(context);
-    co_return co_await hostClient_->send(std::move(request), timeout);
+    co_return co_await hostClient_->send(std::move(request));
 }
 
 } // namespace ombrix

@@ -151,10 +151,8 @@ public:
 
 private:
     /// Makes the request (fresh identifier), runs the capture step and sends.
-    /// No timeout: the host client's configured one.
     boost::asio::awaitable<MCPBridgeResponse> sendToHost(const McpRequestContext& context, std::string method,
-                                                         std::optional<JsonObject> parameters,
-                                                         std::optional<double> timeout = std::nullopt);
+                                                         std::optional<JsonObject> parameters);
 
     /// Runs the entry's resource operation with the arguments read from the
     /// URI and wraps its text in one content item for `uri`.

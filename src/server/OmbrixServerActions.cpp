@@ -19,8 +19,7 @@ boost::asio::awaitable<ToolImage> OmbrixServer::takeScreenshot(const McpRequestC
         .add("mode", std::move(mode))
         .addIfPresent("objectIdentifier", std::move(objectIdentifier))
         .addIfPresent("maximumPixelDimension", maximumPixelDimension);
-    MCPBridgeResponse response = co_await sendToHost(context, "screenshot.read", std::move(parameters).build(),
-                                                           HostClient::hierarchyRequestTimeout);
+    MCPBridgeResponse response = co_await sendToHost(context, "screenshot.read", std::move(parameters).build());
     ScreenshotResult screenshot = std::move(response).decodeResult<ScreenshotResult>();
 
     // Pixels cannot be redacted: a password field in the picture is simply shown.

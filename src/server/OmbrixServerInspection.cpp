@@ -77,8 +77,7 @@ boost::asio::awaitable<DetailsReadResult> OmbrixServer::readViewDetails(const Mc
     parameters.add("targetIdentifier", std::move(targetIdentifier))
         .add("objectIdentifiers", objectIdentifiers)
         .add("includeUserCustom", includeUserCustom);
-    MCPBridgeResponse response = co_await sendToHost(context, "details.read", std::move(parameters).build(),
-                                                           HostClient::hierarchyRequestTimeout);
+    MCPBridgeResponse response = co_await sendToHost(context, "details.read", std::move(parameters).build());
     co_return std::move(response).decodeResult<DetailsReadResult>();
 }
 
@@ -102,8 +101,7 @@ boost::asio::awaitable<RefreshResult> OmbrixServer::refreshHierarchy(const McpRe
                                                                      std::string targetIdentifier) {
     BridgeParameters parameters;
     parameters.add("targetIdentifier", std::move(targetIdentifier));
-    MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.refresh", std::move(parameters).build(),
-                                                           HostClient::hierarchyRequestTimeout);
+    MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.refresh", std::move(parameters).build());
     co_return std::move(response).decodeResult<RefreshResult>();
 }
 

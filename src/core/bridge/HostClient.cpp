@@ -32,6 +32,11 @@ constexpr double longestTimerSeconds = 1e9;
 
 constexpr const char* logModule = "ombrix_core";
 
+// The methods that make the host walk or render a whole tree.
+bool isSlowMethod(std::string_view method) {
+    return method == "details.read" || method == "screenshot.read" || method == "hierarchy.refresh";
+}
+
 using ResponseSignature = void(std::exception_ptr, MCPBridgeResponse);
 using ResponseHandler = asio::any_completion_handler<ResponseSignature>;
 
@@ -50,8 +55,7 @@ public:
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    static asio::awaitable<MCPBridgeResponse> send(std::shared_ptr<State> self, MCPBridgeRequest request,
-                                                   std::optional<double> timeout);
+    static asio::awaitable<MCPBridgeResponse> send(std::shared_ptr<State> self, MCPBridgeRequest request);
     void setEventHandler(EventHandler handler) { eventHandler_ = std::move(handler); }
     [[nodiscard]] const asio::any_io_executor& executor() const { return executor_; }
     void shutDown();
@@ -100,14 +104,14 @@ private:
 
 // --- Requests ---------------------------------------------------------------
 
-asio::awaitable<MCPBridgeResponse> HostClient::State::send(std::shared_ptr<State> self, MCPBridgeRequest request,
-                                                           std::optional<double> timeout) {
+asio::awaitable<MCPBridgeResponse> HostClient::State::send(std::shared_ptr<State> self, MCPBridgeRequest request) {
     // Connecting comes first: a refused socket path outranks a request that
     // cannot be encoded.
     self->ensureConnected();
     std::string frame = encodeRequestFrame(request);
     frame.push_back('\n');
-    const double timeoutSeconds = timeout.value_or(self->configuration_.requestTimeout);
+    const double timeoutSeconds =
+        isSlowMethod(request.method) ? hierarchyRequestTimeout : self->configuration_.requestTimeout;
 
     // Registered before the frame is queued, so a response can never arrive
     // for a request the client does not know yet.
@@ -307,8 +311,8 @@ HostClient::HostClient(asio::any_io_executor executor, Configuration configurati
 
 HostClient::~HostClient() { state_->shutDown(); }
 
-asio::awaitable<MCPBridgeResponse> HostClient::send(MCPBridgeRequest request, std::optional<double> timeout) {
-    return State::send(state_, std::move(request), timeout);
+asio::awaitable<MCPBridgeResponse> HostClient::send(MCPBridgeRequest request) {
+    return State::send(state_, std::move(request));
 }
 
 void HostClient::setEventHandler(EventHandler handler) { state_->setEventHandler(std::move(handler)); }

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace ombrix {
@@ -23,15 +22,15 @@ public:
     struct Configuration {
         /// The bridge socket's file-system path.
         std::string socketPath;
-        /// Seconds a request sent without a timeout of its own waits.
+        /// Seconds a request waits for its response, except for the slow methods.
         double requestTimeout;
         /// The longest frame taken, in bytes: a longer one closes the
         /// connection before it can exhaust memory.
         std::size_t maximumFrameLength = defaultMaximumLineLength;
     };
 
-    /// The timeout callers pass for the slow methods ("details.read",
-    /// "screenshot.read", "hierarchy.refresh").
+    /// Seconds the slow methods ("details.read", "screenshot.read",
+    /// "hierarchy.refresh") wait, whatever the configured timeout.
     static constexpr double hierarchyRequestTimeout = 30.0;
 
     /// The socket path from the environment or the user's home, worked out on
@@ -49,11 +48,11 @@ public:
 
     /// Writes the request and waits for the response with the same identifier,
     /// whatever it holds. Throws `HostClientError` when connecting or writing
-    /// fails, when no response comes within `timeout` seconds (the configured
-    /// timeout when absent; zero, negative or NaN waits without limit), or when
-    /// the connection ends first; an encoding error of the request is thrown as is.
-    boost::asio::awaitable<MCPBridgeResponse> send(MCPBridgeRequest request,
-                                                   std::optional<double> timeout = std::nullopt);
+    /// fails, when no response comes within the method's timeout (see
+    /// `hierarchyRequestTimeout`; a configured timeout of zero, below zero or
+    /// NaN waits without limit), or when the connection ends first; an
+    /// encoding error of the request is thrown as is.
+    boost::asio::awaitable<MCPBridgeResponse> send(MCPBridgeRequest request);
 
     /// Puts `handler` in place of the current one; an empty function removes
     /// it. Each event is handed over in a task of its own, to the handler that

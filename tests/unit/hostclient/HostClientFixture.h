@@ -59,14 +59,13 @@ protected:
     }
 
     /// Starts a send in a task of its own and returns where its outcome will land.
-    std::shared_ptr<SendOutcome> startSend(MCPBridgeRequest bridgeRequest,
-                                           std::optional<double> timeout = std::nullopt) {
+    std::shared_ptr<SendOutcome> startSend(MCPBridgeRequest bridgeRequest) {
         auto outcome = std::make_shared<SendOutcome>();
         asio::co_spawn(
             context,
-            [this, outcome, bridgeRequest = std::move(bridgeRequest), timeout]() mutable -> asio::awaitable<void> {
+            [this, outcome, bridgeRequest = std::move(bridgeRequest)]() mutable -> asio::awaitable<void> {
                 try {
-                    outcome->response = co_await client->send(std::move(bridgeRequest), timeout);
+                    outcome->response = co_await client->send(std::move(bridgeRequest));
                 } catch (const HostClientError& error) {
                     outcome->error = error.what();
                 }
@@ -77,10 +76,9 @@ protected:
     }
 
     /// Sends and returns the HostClientError's message ("" when the send succeeded).
-    asio::awaitable<std::string> failureOf(MCPBridgeRequest bridgeRequest,
-                                           std::optional<double> timeout = std::nullopt) {
+    asio::awaitable<std::string> failureOf(MCPBridgeRequest bridgeRequest) {
         try {
-            co_await client->send(std::move(bridgeRequest), timeout);
+            co_await client->send(std::move(bridgeRequest));
         } catch (const HostClientError& error) {
             co_return std::string(error.what());
         }

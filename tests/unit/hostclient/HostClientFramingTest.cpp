@@ -56,7 +56,7 @@ TEST_F(HostClientFraming, AResponseLineOfTwentyMegabytesArrivesWhole) {
     host.onMethod("screenshot.read", HostReply::result(JsonValue::object({{"data", text(image)}})));
     std::optional<MCPBridgeResponse> response;
     run([&]() -> asio::awaitable<void> {
-        response = co_await client->send(request("A", "screenshot.read"), HostClient::hierarchyRequestTimeout);
+        response = co_await client->send(request("A", "screenshot.read"));
     });
     ASSERT_TRUE(response && response->result && response->result->isObject());
     const JsonValue* data = response->result->asObject().find("data");
@@ -102,12 +102,13 @@ TEST_F(HostClientFraming, AFramePastTheBoundClosesTheConnection) {
     host.onMethod("slow", HostReply::none());
     for (const Case& frameCase : cases) {
         SCOPED_TRACE(frameCase.name);
-        client = makeClient(host.socketPath(), 5.0, 1024);
+        // Requests wait without limit: only the closed connection can end them.
+        client = makeClient(host.socketPath(), 0.0, 1024);
         host.onNextRequest("ping", HostReply::raw(frameCase.writes));
         const std::size_t connectionsBefore = host.connectionCount();
         const std::size_t errorsBefore = log.count("error");
         run([&]() -> asio::awaitable<void> {
-            const auto waiting = startSend(request("W", "slow"), 0.0);
+            const auto waiting = startSend(request("W", "slow"));
             EXPECT_EQ(co_await failureOf(request("A")), "Host MCPBridge closed the connection.");
             co_await eventually([&] { return waiting->finished; });
             EXPECT_EQ(waiting->error, "Host MCPBridge closed the connection.");

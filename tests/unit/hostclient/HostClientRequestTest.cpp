@@ -59,36 +59,50 @@ TEST_F(HostClientRequests, TimesOutWithTheConfiguredTimeoutAndDropsTheLateAnswer
     EXPECT_EQ(host.connectionCount(), 1u);
 }
 
-TEST_F(HostClientRequests, AnExplicitTimeoutReplacesTheConfiguredOne) {
-    host.onMethod("slow", HostReply::none());
+// The methods that make the host walk or render a whole tree wait 30 seconds
+// whatever the configured timeout; every other method waits the configured one.
+TEST_F(HostClientRequests, SlowMethodsOutwaitTheConfiguredTimeout) {
+    client = makeClient(host.socketPath(), 0.1);
+    for (const std::string method : {"details.read", "screenshot.read", "hierarchy.refresh", "attributes.read"}) {
+        host.onMethod(method, HostReply::result(text("late")).after(300ms));
+    }
     run([&]() -> asio::awaitable<void> {
-        EXPECT_EQ(co_await failureOf(request("A", "slow"), 0.1), "The Ombrix host did not answer within 0.1" + timeoutTail);
+        const auto details = startSend(request("D", "details.read"));
+        const auto screenshot = startSend(request("S", "screenshot.read"));
+        const auto refresh = startSend(request("R", "hierarchy.refresh"));
+        EXPECT_EQ(co_await failureOf(request("A", "attributes.read")),
+                  "The Ombrix host did not answer within 0.1" + timeoutTail);
+        co_await eventually([&] { return details->finished && screenshot->finished && refresh->finished; });
+        for (const auto& outcome : {details, screenshot, refresh}) {
+            EXPECT_EQ(outcome->error, "");
+            EXPECT_EQ(outcome->response->result, text("late"));
+        }
     });
+    EXPECT_EQ(log.count("error"), 1u);
 }
 
 TEST_F(HostClientRequests, ZeroNegativeOrNaNTimeoutsWaitWithoutLimit) {
-    client = makeClient(host.socketPath(), 0.05);
     host.onMethod("slow", HostReply::result(text("eventually")).after(400ms));
-    run([&]() -> asio::awaitable<void> {
-        const auto zero = startSend(request("ZERO", "slow"), 0.0);
-        const auto negative = startSend(request("NEGATIVE", "slow"), -1.0);
-        const auto notANumber = startSend(request("NAN", "slow"), std::nan(""));
-        co_await eventually([&] { return zero->finished && negative->finished && notANumber->finished; });
-        for (const auto& outcome : {zero, negative, notANumber}) {
-            EXPECT_EQ(outcome->error, "");
-            EXPECT_EQ(outcome->response->result, text("eventually"));
-        }
-    });
+    for (const double timeout : {0.0, -1.0, std::nan("")}) {
+        client = makeClient(host.socketPath(), timeout);
+        run([&]() -> asio::awaitable<void> {
+            const auto outcome = startSend(request("SLOW", "slow"));
+            co_await eventually([&] { return outcome->finished; });
+            EXPECT_EQ(outcome->error, "") << timeout;
+            EXPECT_EQ(outcome->response->result, text("eventually")) << timeout;
+        });
+    }
     EXPECT_EQ(log.count("error"), 0u);
 }
 
 TEST_F(HostClientRequests, AnAnswerThatFailsToDecodeLeavesTheRequestWaitingUntilItsTimeout) {
+    client = makeClient(host.socketPath(), 0.3);
     host.onMethod("broken", HostReply::raw([](const std::string& identifier) {
                       return std::vector<std::string>{R"({"kind":"response","id":")" + identifier +
                                                       R"(","error":{"code":"modify.readOnly"}})" + "\n"};
                   }));
     run([&]() -> asio::awaitable<void> {
-        EXPECT_EQ(co_await failureOf(request("B", "broken"), 0.3), "The Ombrix host did not answer within 0.3" + timeoutTail);
+        EXPECT_EQ(co_await failureOf(request("B", "broken")), "The Ombrix host did not answer within 0.3" + timeoutTail);
     });
     EXPECT_EQ(log.count("error", "Failed to decode response frame: "), 1u);
     EXPECT_TRUE(log.contains("error", "Request B timed out after 0.3s with no response from the host."));

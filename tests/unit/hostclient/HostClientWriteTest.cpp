@@ -35,10 +35,11 @@ TEST_F(HostClientWrites, LargeFramesQueuedTogetherArriveWholeAndInOrder) {
 // A host that accepts but stops reading must not hold a request past its
 // timeout, even while its frame is stuck half-written.
 TEST_F(HostClientWrites, AStalledHostCannotHoldARequestPastItsTimeout) {
+    client = makeClient(host.socketPath(), 0.3);
     host.stallReading();
     run(
         [&]() -> asio::awaitable<void> {
-            const std::string failure = co_await failureOf(request("BIG", "hierarchy.read", blob(8 * 1024 * 1024, 'x')), 0.3);
+            const std::string failure = co_await failureOf(request("BIG", "hierarchy.read", blob(8 * 1024 * 1024, 'x')));
             EXPECT_TRUE(failure.starts_with("The Ombrix host did not answer within 0.3s.")) << failure;
 
             // The half-written frame died with its connection; the next request
