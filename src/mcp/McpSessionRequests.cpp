@@ -179,7 +179,7 @@ boost::asio::awaitable<JsonValue> McpSession::callTool(const JsonRpcMessage& req
     const JsonValue* arguments = request.param("arguments");
     JsonObject argumentObject = arguments != nullptr && arguments->isObject() ? arguments->asObject() : JsonObject{};
     McpToolResult result = co_await handler_.callTool(context, *name, std::move(argumentObject));
-    co_return std::move(result).toJson();
+    co_return std::move(result).toJson(context.protocolVersion);
 }
 
 boost::asio::awaitable<JsonValue> McpSession::readResource(const JsonRpcMessage& request,

@@ -1,5 +1,8 @@
 #include "mcp/McpToolResult.h"
 
+#include "core/models/Base64.h"
+#include "mcp/ProtocolVersion.h"
+
 namespace ombrix {
 namespace {
 
@@ -30,24 +33,26 @@ McpToolResult McpToolResult::text(std::string text) {
     return result;
 }
 
+McpToolResult McpToolResult::image(std::string_view bytes, std::string mimeType) {
+    McpToolResult result;
+    result.content.emplace_back(McpImageContent{encodeBase64(bytes), std::move(mimeType), std::nullopt});
+    return result;
+}
+
 McpToolResult McpToolResult::error(std::string description) {
     McpToolResult result = text(std::move(description));
     result.isError = true;
     return result;
 }
 
-JsonValue McpToolResult::toJson() const& {
-    return McpToolResult(*this).toJson();
-}
-
-JsonValue McpToolResult::toJson() && {
+JsonValue McpToolResult::toJson(std::string_view protocolVersion) && {
     JsonArray items;
     items.reserve(content.size());
     for (McpContent& item : content) {
         items.push_back(contentToJson(std::move(item)));
     }
     Members members{{"content", JsonValue::array(std::move(items))}, {"isError", JsonValue::boolean(isError)}};
-    if (structuredContent) {
+    if (structuredContent && ProtocolVersion::carriesStructuredContent(protocolVersion)) {
         members.emplace_back("structuredContent", std::move(*structuredContent));
     }
     return JsonValue::object(std::move(members));

@@ -1,11 +1,15 @@
 // The result of a tools/call: content items, the error mark and, for records,
-// the structured content.
+// the structured content, which is written only under the protocol versions
+// that have it.
 #pragma once
 
+#include "core/json/JsonWriter.h"
 #include "core/json/MCPBridgeJSONValue.h"
+#include "core/models/RecordCoding.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -27,16 +31,35 @@ using McpContent = std::variant<McpTextContent, McpImageContent>;
 struct McpToolResult {
     std::vector<McpContent> content;
     bool isError = false;
-    /// Only for results that are records, and only where the protocol version allows it.
+    /// The record a result holds, as an object; written only where the protocol version has it.
     std::optional<JsonValue> structuredContent;
 
-    /// A successful result holding one text item.
+    /// A successful result holding one text item, shown to the agent exactly as given.
     static McpToolResult text(std::string text);
+    /// A successful result holding one image item: the raw bytes and their MIME type.
+    static McpToolResult image(std::string_view bytes, std::string mimeType);
     /// A failed call: one text item with the error's description, marked as an error.
     static McpToolResult error(std::string description);
 
-    [[nodiscard]] JsonValue toJson() const&;
-    [[nodiscard]] JsonValue toJson() &&;
+    /// A record: its JSON text in the tool-result text form (keys sorted, "/"
+    /// escaped), and the same JSON as structured content.
+    template <typename Record>
+    static McpToolResult record(const Record& record) {
+        JsonValue value = recordToJsonValue(record);
+        McpToolResult result = text(toJsonText(value, toolResultTextStyle));
+        result.structuredContent = std::move(value);
+        return result;
+    }
+
+    /// A list of records: its JSON text only (structured content is an object).
+    /// Written straight from the records, so a large tree is written once.
+    template <typename Record>
+    static McpToolResult list(const std::vector<Record>& records) {
+        return text(recordToJsonText(records, toolResultTextStyle));
+    }
+
+    /// The result as answered to a request under `protocolVersion`.
+    [[nodiscard]] JsonValue toJson(std::string_view protocolVersion) &&;
 };
 
 } // namespace ombrix

@@ -2,7 +2,6 @@
 
 #include "core/errors/DescribedError.h"
 #include "server/RequestIdentifier.h"
-#include "server/ToolArguments.h"
 #include "server/ToolCallError.h"
 #include "server/ToolCatalog.h"
 
@@ -34,26 +33,25 @@ const std::vector<McpToolDescription>& OmbrixServer::tools() const {
 boost::asio::awaitable<McpToolResult> OmbrixServer::callTool(const McpRequestContext& context, std::string name,
                                                              JsonObject arguments) {
     try {
-        ToolOutput output = co_await dispatchToolCall(context, name, arguments);
-        co_return std::move(output).toToolResult(context.protocolVersion);
+        co_return co_await dispatchToolCall(context, name, arguments);
     } catch (const std::exception& error) {
         co_return McpToolResult::error(std::string(descriptionOf(error)));
     }
 }
 
-boost::asio::awaitable<ToolOutput> OmbrixServer::dispatchToolCall(const McpRequestContext& context,
-                                                                  std::string_view name, const JsonObject& arguments) {
+boost::asio::awaitable<McpToolResult> OmbrixServer::dispatchToolCall(const McpRequestContext& context,
+                                                                     std::string_view name,
+                                                                     const JsonObject& arguments) {
     const ToolEntry* tool = findTool(name);
     if (tool == nullptr) {
         // A method name is never callable, but its missing parameters are
         // reported first, as for the tool it names.
         if (const ToolEntry* named = findToolByMethodName(name)) {
-            ToolArguments::checkRequired(named->parameters, arguments);
+            checkRequiredParameters(named->parameters, arguments);
         }
         throw ToolCallError::toolNotFound(name);
     }
-    const ToolArguments read = ToolArguments::read(tool->parameters, arguments);
-    co_return co_await tool->function(*this, context, read);
+    co_return co_await tool->function(*this, context, tool->parameters, arguments);
 }
 
 // ---- Reaching the host ----
@@ -65,6 +63,11 @@ boost::asio::awaitable<MCPBridgeResponse> OmbrixServer::sendToHost(const McpRequ
     // Before sending, so that a first call that then fails has still captured the session.
     captureSessionIfNeeded(context);
     co_return co_await hostClient_->send(std::move(request));
+}
+
+boost::asio::awaitable<std::vector<TargetInfo>> OmbrixServer::listTargets(const McpRequestContext& context) {
+    TargetsListResult listed = co_await callHost<TargetsListResult>(context, "targets.list");
+    co_return std::move(listed.targets);
 }
 
 } // namespace ombrix

@@ -1,19 +1,16 @@
-// The server object the MCP session layer serves: identity, tool catalog, the
-// tools themselves, the resources, and the event bridge that turns host events
-// into resource notifications for the client.
+// The server object the MCP session layer serves: identity, the tool catalog
+// and tools/call, what the tools share (the host calls with the capture step,
+// the snapshot store), the resources, and the event bridge that turns host
+// events into resource notifications for the client. The tools themselves are
+// in server/tools/Tools.cpp.
 #pragma once
 
 #include "core/bridge/HostClient.h"
-#include "core/models/InspectionModels.h"
 #include "core/routing/ResourceUpdateCoalescer.h"
-#include "core/snapshots/HierarchyDiffResult.h"
 #include "core/snapshots/SnapshotStore.h"
-#include "core/snapshots/SnapshotStoreRecords.h"
 #include "mcp/McpServerHandler.h"
 #include "server/ResourceCatalog.h"
-#include "server/ToolOutput.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,11 +37,27 @@ public:
 
     /// Finds the tool, reads its arguments by the catalog and runs it; throws
     /// the failure instead of turning it into a result.
-    boost::asio::awaitable<ToolOutput> dispatchToolCall(const McpRequestContext& context, std::string_view name,
-                                                        const JsonObject& arguments);
+    boost::asio::awaitable<McpToolResult> dispatchToolCall(const McpRequestContext& context, std::string_view name,
+                                                           const JsonObject& arguments);
 
-    /// Every host call of the server goes through it.
-    [[nodiscard]] HostClient& hostClient() { return *hostClient_; }
+    // ---- What the tools and resources share ----
+
+    /// Every host call of the server: makes the request (fresh identifier),
+    /// runs the capture step and sends. The host client's rule sets the timeout.
+    boost::asio::awaitable<MCPBridgeResponse> sendToHost(const McpRequestContext& context, std::string method,
+                                                         std::optional<JsonObject> parameters);
+    /// `sendToHost`, then the reply decoded into the expected record; throws
+    /// the host client's, the host's or the decoding error.
+    template <class Result>
+    boost::asio::awaitable<Result> callHost(const McpRequestContext& context, std::string method,
+                                            std::optional<JsonObject> parameters = std::nullopt) {
+        MCPBridgeResponse response = co_await sendToHost(context, std::move(method), std::move(parameters));
+        co_return std::move(response).decodeResult<Result>();
+    }
+
+    /// The targets the host lists now ("targets.list"): list_targets and the resources.
+    boost::asio::awaitable<std::vector<TargetInfo>> listTargets(const McpRequestContext& context);
+
     /// The snapshots, used only by the snapshot tools.
     [[nodiscard]] SnapshotStore& snapshotStore() { return snapshotStore_; }
 
@@ -61,12 +74,6 @@ public:
     boost::asio::awaitable<std::vector<McpResourceContents>> readResource(const McpRequestContext& context,
                                                                           std::string uri) override;
 
-    /// The host's "targets.list" reply as resource text.
-    boost::asio::awaitable<std::string> targetsResource(const McpRequestContext& context);
-    /// The host's "hierarchy.read" reply for the target, one level deep, as resource text.
-    boost::asio::awaitable<std::string> hierarchyResource(const McpRequestContext& context,
-                                                          std::string targetIdentifier);
-
     // ---- Session capture and the event bridge (OmbrixServerEvents.cpp) ----
 
     /// The step every host-reaching operation runs before it sends: the first
@@ -76,90 +83,8 @@ public:
     /// The session kept by the capture step; null until a host-reaching call.
     [[nodiscard]] const std::shared_ptr<McpSession>& capturedSession() const { return capturedSession_; }
 
-    // ---- Inspection tools: one bridge request each ----
-    // Arguments arrive complete (defaults filled in) and are sent unchecked:
-    // the host judges ranges and texts. Each may throw the host client's,
-    // the host's or the decoding error of its reply.
-
-    /// "ping": "Host MCPBridge alive (Ombrix <serverVersion>)." or "ok".
-    boost::asio::awaitable<std::string> pingHost(const McpRequestContext& context);
-    boost::asio::awaitable<std::vector<TargetInfo>> listTargets(const McpRequestContext& context);
-    boost::asio::awaitable<std::vector<ViewNode>> getHierarchy(const McpRequestContext& context,
-                                                               std::string targetIdentifier,
-                                                               std::optional<std::string> rootObjectIdentifier,
-                                                               std::optional<std::int64_t> depth,
-                                                               bool includeLayoutGuides);
-    boost::asio::awaitable<SearchResult> findViews(const McpRequestContext& context, std::string targetIdentifier,
-                                                   std::string query,
-                                                   std::optional<std::vector<std::string>> matchFields,
-                                                   std::optional<std::string> rootObjectIdentifier, bool includeHidden,
-                                                   std::optional<std::int64_t> limit);
-    boost::asio::awaitable<AttributesReadResult> readAttributes(const McpRequestContext& context,
-                                                                std::string targetIdentifier,
-                                                                std::string objectIdentifier, bool includeUserCustom);
-    boost::asio::awaitable<DetailsReadResult> readViewDetails(const McpRequestContext& context,
-                                                              std::string targetIdentifier,
-                                                              std::vector<std::string> objectIdentifiers,
-                                                              bool includeUserCustom);
-    boost::asio::awaitable<SelectorListResult> listClassMethods(const McpRequestContext& context,
-                                                                std::string targetIdentifier,
-                                                                std::optional<std::string> objectIdentifier,
-                                                                std::optional<std::string> className,
-                                                                bool includeArguments,
-                                                                std::optional<std::string> nameFilter,
-                                                                std::optional<std::int64_t> limit);
-    boost::asio::awaitable<RefreshResult> refreshHierarchy(const McpRequestContext& context,
-                                                           std::string targetIdentifier);
-
-    // ---- Screenshot, invocation and attribute change ----
-
-    /// Refuses a capture holding a secure-input view unless acknowledged, and
-    /// image data that is not valid base64 (`HostClientError`).
-    boost::asio::awaitable<ToolImage> takeScreenshot(const McpRequestContext& context, std::string targetIdentifier,
-                                                     std::optional<std::string> objectIdentifier, std::string mode,
-                                                     std::optional<std::int64_t> maximumPixelDimension,
-                                                     bool acknowledgeSecureContent);
-    boost::asio::awaitable<InvocationResult> invokeMethod(const McpRequestContext& context,
-                                                          std::string targetIdentifier, std::string objectIdentifier,
-                                                          std::string selector);
-    boost::asio::awaitable<ModificationResult> modifyAttribute(const McpRequestContext& context,
-                                                               std::string targetIdentifier,
-                                                               std::string objectIdentifier,
-                                                               std::string attributeIdentifier,
-                                                               AttributeValueInput value);
-
-    // ---- Snapshot tools ----
-
-    /// Refreshes first when asked, reads the whole tree and stores it; stores
-    /// nothing when either host request fails.
-    boost::asio::awaitable<SnapshotCaptureResult> captureSnapshot(const McpRequestContext& context,
-                                                                  std::string targetIdentifier,
-                                                                  std::optional<std::string> label, bool refreshFirst);
-    [[nodiscard]] std::vector<SnapshotDescriptor> listSnapshots(const std::optional<std::string>& targetIdentifier) const;
-    /// One snapshot by identifier (whatever its target), else every snapshot
-    /// of the target, else every snapshot. Throws "snapshot.notFound" for an
-    /// identifier the store does not hold.
-    SnapshotDropResult dropSnapshot(const std::optional<std::string>& snapshotIdentifier,
-                                    const std::optional<std::string>& targetIdentifier);
-    /// Looks up base, then head, and only then validates the options.
-    [[nodiscard]] HierarchyDiffResult diffSnapshots(const std::string& baseSnapshotIdentifier,
-                                                    const std::string& headSnapshotIdentifier,
-                                                    std::optional<std::string> scopeObjectIdentifier,
-                                                    std::optional<std::vector<std::string>> fields,
-                                                    std::optional<double> frameTolerance,
-                                                    std::optional<std::int64_t> limitPerCategory) const;
 
 private:
-    /// Makes the request (fresh identifier), runs the capture step and sends.
-    boost::asio::awaitable<MCPBridgeResponse> sendToHost(const McpRequestContext& context, std::string method,
-                                                         std::optional<JsonObject> parameters);
-
-    /// Runs the entry's resource operation with the arguments read from the
-    /// URI and wraps its text in one content item for `uri`.
-    boost::asio::awaitable<std::vector<McpResourceContents>> runResourceFunction(const McpRequestContext& context,
-                                                                                 const ResourceEntry& entry,
-                                                                                 const JsonObject& arguments,
-                                                                                 const std::string& uri);
     /// One hierarchy resource per target the host lists; none when it fails.
     boost::asio::awaitable<std::vector<McpResource>> listConcreteResources(const McpRequestContext& context);
 

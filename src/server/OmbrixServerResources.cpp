@@ -3,24 +3,15 @@
 // which asks the host afresh on every read and keeps nothing.
 #include "server/OmbrixServer.h"
 
-#include "core/json/JsonWriter.h"
 #include "core/routing/ResourceURI.h"
 #include "mcp/McpError.h"
 #include "mcp/UriSyntax.h"
-#include "server/BridgeParameters.h"
 #include "server/ResourceTexts.h"
-#include "server/ToolArguments.h"
 
 #include <exception>
 
 namespace ombrix {
 namespace {
-
-/// A record as a resource's text: pretty-printed, keys sorted.
-template <typename Record>
-std::string encodeAsJSONText(const Record& record) {
-    return recordToJsonText(record, resourceTextStyle);
-}
 
 McpResource concreteHierarchyResource(const TargetInfo& target, std::string uri) {
     using namespace resourceTexts;
@@ -70,37 +61,11 @@ boost::asio::awaitable<std::vector<McpResourceContents>> OmbrixServer::readResou
     for (auto& [name, value] : matchedVariables) {
         arguments.emplace_back(name, JsonValue::string(std::move(value)));
     }
-    co_return co_await runResourceFunction(context, *matchedEntry, JsonObject(std::move(arguments)), uri);
-}
-
-boost::asio::awaitable<std::vector<McpResourceContents>> OmbrixServer::runResourceFunction(
-    const McpRequestContext& context, const ResourceEntry& entry, const JsonObject& arguments, const std::string& uri) {
-    std::string text;
-    if (entry.functionName == resourceTexts::targetsFunction) {
-        text = co_await targetsResource(context);
-    } else if (entry.functionName == resourceTexts::hierarchyFunction) {
-        // Read like tool arguments: defaults filled in, required ones checked.
-        const ToolArguments read = ToolArguments::read(entry.parameters, arguments);
-        text = co_await hierarchyResource(context, read.string(resourceTexts::hierarchyParameter));
-    } else {
-        throw McpError::resourceNotFound(uri);
-    }
-    const std::string_view mimeType = entry.mimeType.value_or(resourceTexts::fallbackMimeType);
+    // Read like tool arguments: defaults filled in, required ones checked.
+    std::string text =
+        co_await matchedEntry->function(*this, context, matchedEntry->parameters, JsonObject(std::move(arguments)));
+    const std::string_view mimeType = matchedEntry->mimeType.value_or(resourceTexts::fallbackMimeType);
     co_return std::vector<McpResourceContents>{{uri, std::string(mimeType), std::move(text)}};
-}
-
-boost::asio::awaitable<std::string> OmbrixServer::targetsResource(const McpRequestContext& context) {
-    MCPBridgeResponse response = co_await sendToHost(context, "targets.list", std::nullopt);
-    co_return encodeAsJSONText(std::move(response).decodeResult<TargetsListResult>());
-}
-
-boost::asio::awaitable<std::string> OmbrixServer::hierarchyResource(const McpRequestContext& context,
-                                                                    std::string targetIdentifier) {
-    // Always one level deep: the roots, their child lists unexpanded.
-    BridgeParameters parameters;
-    parameters.add("targetIdentifier", std::move(targetIdentifier)).add("depth", std::int64_t{1});
-    MCPBridgeResponse response = co_await sendToHost(context, "hierarchy.read", std::move(parameters).build());
-    co_return encodeAsJSONText(std::move(response).decodeResult<HierarchyReadResult>());
 }
 
 boost::asio::awaitable<std::vector<McpResource>> OmbrixServer::listConcreteResources(const McpRequestContext& context) {

@@ -1,13 +1,16 @@
 // The server's two MCP resources, each declared once: its URI template, texts,
-// parameters and the server operation that produces its contents.
-// resources/list, resources/templates/list and resources/read all read this table.
+// the parameter rows of its argument struct and the function that produces its
+// contents. resources/list, resources/templates/list and resources/read all
+// read this table.
 #pragma once
 
 #include "mcp/McpResourceTypes.h"
 #include "mcp/UriTemplate.h"
+#include "server/BoundFunction.h"
 #include "server/ToolParameter.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,12 +20,12 @@ struct ResourceEntry {
     /// A parameterless entry's template is its one concrete URI.
     std::vector<UriTemplate> uriTemplates;
     std::string_view name;
-    /// The server operation that produces the contents ("targetsResource").
-    std::string_view functionName;
     std::string_view description;
     /// One per template variable, read like tool arguments.
     std::vector<ToolParameter> parameters;
     std::optional<std::string_view> mimeType;
+    /// Asks the host afresh and returns the contents' text.
+    BoundFunction<std::string> function;
 };
 
 /// The targets resource, then the hierarchy resource. Built once; never changes.

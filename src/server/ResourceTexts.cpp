@@ -13,15 +13,12 @@ const std::string_view fallbackMimeType = "text/plain";
 // Spelled once, where the event routing builds the URIs clients subscribe to.
 const std::string_view targetsURI = ResourceURI::targets;
 const std::string_view targetsName = "Attached targets";
-const std::string_view targetsFunction = "targetsResource";
 const std::string_view targetsDescription =
     "Every app currently attached to the Ombrix inspector, in the same shape `list_targets` returns.\n\n"
     "Subscribe to this to hear about targets appearing, going away, or losing their connection.";
 
 const std::string_view hierarchyURITemplate = "ombrix://targets/{targetIdentifier}/hierarchy";
-const std::string_view hierarchyParameter = "targetIdentifier";
 const std::string_view hierarchyName = "Target view hierarchy";
-const std::string_view hierarchyFunction = "hierarchyResource";
 const std::string_view hierarchyDescription =
     "One attached target's root view nodes, one level deep -- the same thing `get_hierarchy` returns with `depth: 1`.\n\n"
     "Subscribing tells you when the host re-fetched this target's view tree, which is the only moment its contents can change.\n\n"

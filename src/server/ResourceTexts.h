@@ -17,19 +17,13 @@ extern const std::string_view fallbackMimeType;
 /// Its URI; the resource takes no parameters.
 extern const std::string_view targetsURI;
 extern const std::string_view targetsName;
-/// Name of the server operation that produces its contents.
-extern const std::string_view targetsFunction;
 extern const std::string_view targetsDescription;
 
 // The per-target view-hierarchy resource.
 
-/// Its URI template, with the one variable named `hierarchyParameter`.
+/// Its URI template; the variable is the resource's one parameter.
 extern const std::string_view hierarchyURITemplate;
-/// The template's variable: text, required, no description, no default.
-extern const std::string_view hierarchyParameter;
 extern const std::string_view hierarchyName;
-/// Name of the server operation that produces its contents.
-extern const std::string_view hierarchyFunction;
 extern const std::string_view hierarchyDescription;
 
 // The concrete hierarchy resource listed for each attached target, where the display name is the

@@ -174,11 +174,6 @@ AttributeValueInput attributeValueInputFrom(std::string_view name, const JsonVal
 }
 
 template <typename T>
-std::optional<T> copied(const T* value) {
-    return value != nullptr ? std::optional<T>(*value) : std::nullopt;
-}
-
-template <typename T>
 T orWrongType(std::optional<T> read, std::string_view name, ToolValueType type, const JsonValue& value) {
     if (!read) throw ToolCallError::wrongType(name, valueTypeName(type), jsonKindName(value));
     return *read;
@@ -230,75 +225,12 @@ ToolArgumentValue readToolArgument(std::string_view name, ToolValueType type, co
     throw std::logic_error("unknown tool value type");
 }
 
-// ---- ToolArguments ----
-
-void ToolArguments::checkRequired(const std::vector<ToolParameter>& parameters, const JsonObject& arguments) {
+void checkRequiredParameters(const std::vector<ToolParameter>& parameters, const JsonObject& arguments) {
     for (const ToolParameter& parameter : parameters) {
         if (parameter.required && !parameter.declaredDefault && arguments.find(parameter.name) == nullptr) {
             throw ToolCallError::missingParameter(parameter.name);
         }
     }
-}
-
-ToolArguments ToolArguments::read(const std::vector<ToolParameter>& parameters, const JsonObject& arguments) {
-    checkRequired(parameters, arguments);
-    ToolArguments read;
-    for (const ToolParameter& parameter : parameters) {
-        const JsonValue* value = arguments.find(parameter.name);
-        if (value == nullptr && parameter.declaredDefault) value = &*parameter.declaredDefault;
-        if (value == nullptr) continue;
-        read.values_.emplace(std::string(parameter.name),
-                             readToolArgument(parameter.name, parameter.valueType, *value));
-    }
-    return read;
-}
-
-template <typename T>
-const T* ToolArguments::find(std::string_view name) const {
-    const auto found = values_.find(name);
-    if (found == values_.end()) return nullptr;
-    const T* value = std::get_if<T>(&found->second);
-    if (value == nullptr) throw std::logic_error("tool argument '" + std::string(name) + "' has another type");
-    return value;
-}
-
-template <typename T>
-const T& ToolArguments::required(std::string_view name) const {
-    const T* value = find<T>(name);
-    if (value == nullptr) throw std::logic_error("tool argument '" + std::string(name) + "' is absent");
-    return *value;
-}
-
-const std::string& ToolArguments::string(std::string_view name) const {
-    return required<std::string>(name);
-}
-
-std::optional<std::string> ToolArguments::optionalString(std::string_view name) const {
-    return copied(find<std::string>(name));
-}
-
-std::optional<std::int64_t> ToolArguments::optionalInteger(std::string_view name) const {
-    return copied(find<std::int64_t>(name));
-}
-
-std::optional<double> ToolArguments::optionalDouble(std::string_view name) const {
-    return copied(find<double>(name));
-}
-
-bool ToolArguments::boolean(std::string_view name) const {
-    return required<bool>(name);
-}
-
-const std::vector<std::string>& ToolArguments::stringList(std::string_view name) const {
-    return required<std::vector<std::string>>(name);
-}
-
-std::optional<std::vector<std::string>> ToolArguments::optionalStringList(std::string_view name) const {
-    return copied(find<std::vector<std::string>>(name));
-}
-
-const AttributeValueInput& ToolArguments::attributeValueInput(std::string_view name) const {
-    return required<AttributeValueInput>(name);
 }
 
 } // namespace ombrix

@@ -8,12 +8,13 @@
 #include "core/models/InspectionModels.h"
 #include "server/ToolParameter.h"
 
+#include <boost/mp11/algorithm.hpp>
+
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -38,38 +39,34 @@ using ToolArgumentValue =
 [[nodiscard]] ToolArgumentValue readToolArgument(std::string_view parameterName, ToolValueType type,
                                                  const JsonValue& value);
 
-/// The arguments of one call, read and typed. Parameters that were neither
-/// given nor defaulted are absent.
-class ToolArguments {
-public:
-    /// The completion step alone: throws "Missing required parameter" for the
-    /// first required parameter, in parameter order, that is not a member and
-    /// has no default. A member holding null counts as given.
-    static void checkRequired(const std::vector<ToolParameter>& parameters, const JsonObject& arguments);
+/// Throws "Missing required parameter" for the first required parameter, in
+/// parameter order, that is not a member of `arguments` and has no default. A
+/// member holding null counts as given.
+void checkRequiredParameters(const std::vector<ToolParameter>& parameters, const JsonObject& arguments);
 
-    /// Completes `arguments` and reads every parameter in parameter order; the
-    /// first failure (missing parameters before any reading) is thrown as a
-    /// `ToolCallError`. Members that name no parameter are ignored.
-    static ToolArguments read(const std::vector<ToolParameter>& parameters, const JsonObject& arguments);
-
-    // Typed access for the tool functions. Asking for a parameter the catalog
-    // does not declare with that type is a programming error (std::logic_error).
-    [[nodiscard]] const std::string& string(std::string_view name) const;
-    [[nodiscard]] std::optional<std::string> optionalString(std::string_view name) const;
-    [[nodiscard]] std::optional<std::int64_t> optionalInteger(std::string_view name) const;
-    [[nodiscard]] std::optional<double> optionalDouble(std::string_view name) const;
-    [[nodiscard]] bool boolean(std::string_view name) const;
-    [[nodiscard]] const std::vector<std::string>& stringList(std::string_view name) const;
-    [[nodiscard]] std::optional<std::vector<std::string>> optionalStringList(std::string_view name) const;
-    [[nodiscard]] const AttributeValueInput& attributeValueInput(std::string_view name) const;
-
-private:
-    template <typename T>
-    [[nodiscard]] const T* find(std::string_view name) const;
-    template <typename T>
-    [[nodiscard]] const T& required(std::string_view name) const;
-
-    std::map<std::string, ToolArgumentValue, std::less<>> values_;
-};
+/// Reads a call's arguments into the described struct whose parameter list
+/// `parameters` is (`declareParameters`): first the missing parameters are
+/// checked, then every member is read in parameter order, from the argument
+/// or else the declared default; an optional member neither given nor
+/// defaulted stays absent. The first failure is thrown as a `ToolCallError`.
+/// Members of `arguments` that name no parameter are ignored.
+template <class Arguments>
+Arguments readArguments(const std::vector<ToolParameter>& parameters, const JsonObject& arguments) {
+    checkRequiredParameters(parameters, arguments);
+    Arguments read{};
+    auto parameter = parameters.begin();
+    boost::mp11::mp_for_each<toolParameters::Described<Arguments>>([&](auto member) {
+        const JsonValue* value = arguments.find(parameter->name);
+        if (value == nullptr && parameter->declaredDefault) value = &*parameter->declaredDefault;
+        if (value != nullptr) {
+            using Value = typename toolParameters::MemberType<
+                std::remove_cvref_t<decltype(read.*decltype(member)::pointer)>>::Value;
+            read.*decltype(member)::pointer =
+                std::get<Value>(readToolArgument(parameter->name, parameter->valueType, *value));
+        }
+        ++parameter;
+    });
+    return read;
+}
 
 } // namespace ombrix

@@ -1,14 +1,14 @@
-// The fifteen tools, each declared once: exposed name, method name, text, hints,
-// parameters and the function that runs it. tools/list is written from this
-// table, and the argument reading and dispatch of tools/call read the same table.
+// The fifteen tools in catalog order. Each tool is declared once, in
+// server/tools/Tools.cpp: exposed name, method name, text, hints, the
+// parameter rows of its argument struct, and the function that runs it.
+// tools/list is written from this table, and tools/call reads the same table.
 #pragma once
 
 #include "mcp/McpRequestContext.h"
 #include "mcp/McpToolDescription.h"
-#include "server/ToolOutput.h"
+#include "mcp/McpToolResult.h"
+#include "server/BoundFunction.h"
 #include "server/ToolParameter.h"
-
-#include <boost/asio/awaitable.hpp>
 
 #include <optional>
 #include <string_view>
@@ -16,15 +16,8 @@
 
 namespace ombrix {
 
-class OmbrixServer;
-class ToolArguments;
-
-/// Runs one tool: takes the arguments already read by the catalog's parameter
-/// list, calls the server's method with them and shapes what it returns.
-using ToolFunction = boost::asio::awaitable<ToolOutput> (*)(OmbrixServer& server, const McpRequestContext& context,
-                                                            const ToolArguments& arguments);
-
-struct ToolEntry {
+/// What a tool says about itself besides its parameters.
+struct ToolHeader {
     /// The snake_case name clients call the tool by.
     std::string_view exposedName;
     /// The server operation's name; never callable, but recognised (see dispatch).
@@ -32,10 +25,25 @@ struct ToolEntry {
     std::string_view description;
     /// Absent: no hints at all.
     std::optional<McpToolHints> hints;
-    /// In the method's parameter order.
-    std::vector<ToolParameter> parameters;
-    ToolFunction function;
 };
+
+struct ToolEntry {
+    ToolHeader header;
+    /// In the argument struct's declaration order.
+    std::vector<ToolParameter> parameters;
+    BoundFunction<McpToolResult> function;
+};
+
+inline constexpr McpToolHints readOnlyHints{true, false, false, false};
+inline constexpr McpToolHints readOnlyIdempotentHints{true, false, true, false};
+inline constexpr McpToolHints destructiveHints{false, true, false, false};
+
+/// A tool whose `Run` takes its described argument struct by value, with one
+/// parameter row per member of that struct.
+template <auto Run, auto... Members>
+ToolEntry declareTool(ToolHeader header, Parameter<Members>... rows) {
+    return {header, declareParameters<binding::ArgumentsOf<Run>>(std::move(rows)...), &binding::readAndRun<Run>};
+}
 
 /// The catalog, in catalog order. Built once; never changes.
 [[nodiscard]] const std::vector<ToolEntry>& toolCatalog();

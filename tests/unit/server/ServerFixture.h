@@ -48,13 +48,13 @@ protected:
 
     JsonValue callOn(OmbrixServer& target, const std::string& name, std::string_view argumentsJson = "{}",
                      std::string protocolVersion = "2025-11-25", std::shared_ptr<McpSession> through = nullptr) {
-        const McpRequestContext request{through ? through : session, std::move(protocolVersion), JsonValue::integer(1)};
+        const McpRequestContext request{through ? through : session, protocolVersion, JsonValue::integer(1)};
         JsonObject arguments = parseJson(argumentsJson).asObject();
         McpToolResult result;
         testing::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {
             result = co_await target.callTool(request, name, std::move(arguments));
         });
-        return std::move(result).toJson();
+        return std::move(result).toJson(protocolVersion);
     }
 
     /// The result as one compact line, as standard output would carry it.

@@ -1,53 +1,43 @@
-// Completing a call's arguments with the catalog's defaults and reading them in
-// catalog order: which failure is reported first, and what reaches the tool.
+// Completing a call's arguments with the declared defaults and reading them in
+// parameter order: which failure a tool call reports first, what reaches the
+// tool, and the parameter list a table of rows declares.
+#include "ServerFixture.h"
+
 #include "core/json/JsonReader.h"
 #include "server/ToolArguments.h"
-#include "server/ToolCallError.h"
-#include "server/ToolCatalog.h"
+#include "server/ToolParameter.h"
 
+#include <boost/describe/class.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ombrix {
 namespace {
 
-const std::vector<ToolParameter>& parametersOf(std::string_view tool) {
-    const ToolEntry* entry = findTool(tool);
-    if (entry == nullptr) throw std::logic_error("no tool " + std::string(tool));
-    return entry->parameters;
-}
-
-ToolArguments read(std::string_view tool, std::string_view argumentsJson) {
-    return ToolArguments::read(parametersOf(tool), parseJson(argumentsJson).asObject());
-}
-
-// The error message of reading, or "" when reading succeeds.
-std::string failureOf(std::string_view tool, std::string_view argumentsJson) {
-    try {
-        (void)read(tool, argumentsJson);
-    } catch (const ToolCallError& error) {
-        return error.what();
-    }
-    return "";
-}
-
 struct FailureCase {
     std::string tool;
     std::string argumentsJson;
+    /// The error result's text; "" for a call that is no error.
     std::string message;
 };
 
-class ReportsTheFirstFailure : public testing::TestWithParam<FailureCase> {};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.tool << " " << c.argumentsJson; }
+
+class ReportsTheFirstFailure : public ServerTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ReportsTheFirstFailure, OfTheCall) {
     const FailureCase& c = GetParam();
-    EXPECT_EQ(failureOf(c.tool, c.argumentsJson), c.message) << c.tool << " " << c.argumentsJson;
+    const std::string error = errorOf(c.tool, c.argumentsJson);
+    EXPECT_EQ(error.starts_with("<not an error") ? "" : error, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, ReportsTheFirstFailure,
-    testing::Values(
+    ::testing::Values(
         FailureCase{"get_hierarchy", "{}", "Missing required parameter 'targetIdentifier'"},
         // A missing parameter is reported before a mistyped one, even one earlier in order.
         FailureCase{"find_views", R"({"targetIdentifier":7})", "Missing required parameter 'query'"},
@@ -76,37 +66,97 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"list_snapshots", R"({"unknown":[1,2],"targetIdentifier":"t"})", ""},
         FailureCase{"ping_host", R"({"anything":null})", ""}));
 
-TEST(ToolArguments, FillsDeclaredDefaultsAndLeavesOtherOptionalsAbsent) {
-    const ToolArguments screenshot = read("take_screenshot", R"({"targetIdentifier":"t"})");
-    EXPECT_EQ(screenshot.string("targetIdentifier"), "t");
-    EXPECT_EQ(screenshot.string("mode"), "group");
-    EXPECT_FALSE(screenshot.boolean("acknowledgeSecureContent"));
-    EXPECT_EQ(screenshot.optionalString("objectIdentifier"), std::nullopt);
-    EXPECT_EQ(screenshot.optionalInteger("maximumPixelDimension"), std::nullopt);
+// A struct shaped like take_screenshot's and diff_snapshots' arguments together:
+// every value type, defaults of two kinds, optionals of every kind.
+struct Sample {
+    std::string targetIdentifier;
+    std::optional<std::string> objectIdentifier;
+    std::string mode;
+    std::optional<std::int64_t> maximumPixelDimension;
+    bool acknowledgeSecureContent;
+    std::optional<std::vector<std::string>> fields;
+    std::optional<double> frameTolerance;
+    std::vector<std::string> objectIdentifiers;
+    std::optional<AttributeValueInput> value;
+};
+BOOST_DESCRIBE_STRUCT(Sample, (),
+                      (targetIdentifier, objectIdentifier, mode, maximumPixelDimension, acknowledgeSecureContent,
+                       fields, frameTolerance, objectIdentifiers, value))
 
-    EXPECT_TRUE(read("find_views", R"({"targetIdentifier":"t","query":"q"})").boolean("includeHidden"));
-    EXPECT_TRUE(read("capture_snapshot", R"({"targetIdentifier":"t"})").boolean("refreshFirst"));
-    EXPECT_FALSE(read("get_hierarchy", R"({"targetIdentifier":"t"})").boolean("includeLayoutGuides"));
+const std::vector<ToolParameter>& sampleParameters() {
+    static const std::vector<ToolParameter> parameters = declareParameters<Sample>(
+        parameter<&Sample::targetIdentifier>("target"), parameter<&Sample::objectIdentifier>("object"),
+        parameter<&Sample::mode>("mode", "group"), parameter<&Sample::maximumPixelDimension>("pixels"),
+        parameter<&Sample::acknowledgeSecureContent>("acknowledge", false), parameter<&Sample::fields>("fields"),
+        parameter<&Sample::frameTolerance>("tolerance"), parameter<&Sample::objectIdentifiers>("objects"),
+        parameter<&Sample::value>("value"));
+    return parameters;
+}
+
+Sample read(std::string_view argumentsJson) {
+    return readArguments<Sample>(sampleParameters(), parseJson(argumentsJson).asObject());
+}
+
+TEST(ToolArguments, RowsDeclareNameTypeRequirednessAndDefaultFromTheMember) {
+    struct Expected {
+        std::string_view name;
+        ToolValueType type;
+        bool required;
+        std::optional<JsonValue> declaredDefault;
+        std::string_view description;
+    };
+    const Expected expected[] = {
+        {"targetIdentifier", ToolValueType::string, true, std::nullopt, "target"},
+        {"objectIdentifier", ToolValueType::string, false, std::nullopt, "object"},
+        {"mode", ToolValueType::string, false, JsonValue::string("group"), "mode"},
+        {"maximumPixelDimension", ToolValueType::integer, false, std::nullopt, "pixels"},
+        {"acknowledgeSecureContent", ToolValueType::boolean, false, JsonValue::boolean(false), "acknowledge"},
+        {"fields", ToolValueType::stringList, false, std::nullopt, "fields"},
+        {"frameTolerance", ToolValueType::floatingPoint, false, std::nullopt, "tolerance"},
+        {"objectIdentifiers", ToolValueType::stringList, true, std::nullopt, "objects"},
+        {"value", ToolValueType::attributeValueInput, false, std::nullopt, "value"},
+    };
+    const std::vector<ToolParameter>& parameters = sampleParameters();
+    ASSERT_EQ(parameters.size(), std::size(expected));
+    for (std::size_t index = 0; index < parameters.size(); ++index) {
+        SCOPED_TRACE(expected[index].name);
+        EXPECT_EQ(parameters[index].name, expected[index].name);
+        EXPECT_EQ(parameters[index].valueType, expected[index].type);
+        EXPECT_EQ(parameters[index].required, expected[index].required);
+        EXPECT_EQ(parameters[index].declaredDefault, expected[index].declaredDefault);
+        EXPECT_EQ(parameters[index].description, expected[index].description);
+    }
+}
+
+TEST(ToolArguments, FillsDeclaredDefaultsAndLeavesOtherOptionalsAbsent) {
+    const Sample sample = read(R"({"targetIdentifier":"t","objectIdentifiers":[]})");
+    EXPECT_EQ(sample.targetIdentifier, "t");
+    EXPECT_EQ(sample.mode, "group");
+    EXPECT_FALSE(sample.acknowledgeSecureContent);
+    EXPECT_EQ(sample.objectIdentifier, std::nullopt);
+    EXPECT_EQ(sample.maximumPixelDimension, std::nullopt);
+    EXPECT_EQ(sample.fields, std::nullopt);
+    EXPECT_EQ(sample.frameTolerance, std::nullopt);
+    EXPECT_TRUE(sample.objectIdentifiers.empty());
+    EXPECT_FALSE(sample.value.has_value());
 }
 
 TEST(ToolArguments, GivenValuesReplaceDefaultsAfterCoercion) {
-    const ToolArguments arguments =
-        read("get_hierarchy", R"({"targetIdentifier":"t","depth":"3","includeLayoutGuides":"TRUE"})");
-    EXPECT_EQ(arguments.optionalInteger("depth"), 3);
-    EXPECT_TRUE(arguments.boolean("includeLayoutGuides"));
-
-    const ToolArguments diff = read("diff_snapshots", R"({"baseSnapshotIdentifier":"a","headSnapshotIdentifier":"b",
-        "fields":"[\"frames\"]","frameTolerance":"0.25","limitPerCategory":2.0})");
-    EXPECT_EQ(diff.optionalStringList("fields"), std::vector<std::string>{"frames"});
-    EXPECT_EQ(diff.optionalDouble("frameTolerance"), 0.25);
-    EXPECT_EQ(diff.optionalInteger("limitPerCategory"), 2);
-    EXPECT_EQ(diff.optionalString("scopeObjectIdentifier"), std::nullopt);
-}
-
-TEST(ToolArguments, AskingForAnUndeclaredTypeIsAProgrammingError) {
-    const ToolArguments arguments = read("get_hierarchy", R"({"targetIdentifier":"t"})");
-    EXPECT_THROW((void)arguments.boolean("targetIdentifier"), std::logic_error);
-    EXPECT_THROW((void)arguments.string("rootObjectIdentifier"), std::logic_error);
+    const Sample sample = read(R"({"targetIdentifier":"t","objectIdentifiers":"[\"0x1\"]","mode":"solo",
+        "maximumPixelDimension":"3","acknowledgeSecureContent":"TRUE","fields":"[\"frames\"]",
+        "frameTolerance":"0.25","value":"{\"kind\":\"bool\",\"data\":true}"})");
+    EXPECT_EQ(sample.objectIdentifiers, std::vector<std::string>{"0x1"});
+    EXPECT_EQ(sample.mode, "solo");
+    EXPECT_EQ(sample.maximumPixelDimension, 3);
+    EXPECT_TRUE(sample.acknowledgeSecureContent);
+    EXPECT_EQ(sample.fields, std::vector<std::string>{"frames"});
+    EXPECT_EQ(sample.frameTolerance, 0.25);
+    ASSERT_TRUE(sample.value.has_value());
+    EXPECT_EQ(sample.value->kind, "bool");
+    EXPECT_EQ(sample.value->data, JsonValue::boolean(true));
+    EXPECT_EQ(read(R"({"targetIdentifier":"t","objectIdentifiers":[],"maximumPixelDimension":2.0})")
+                  .maximumPixelDimension,
+              2);
 }
 
 } // namespace
