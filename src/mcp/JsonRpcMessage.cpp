@@ -2,22 +2,10 @@
 
 #include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
-
-#include <cmath>
+#include "core/json/WholeNumber.h"
 
 namespace ombrix {
 namespace {
-
-bool isWholeNumber(const JsonValue& value) {
-    if (value.isInteger()) {
-        return true;
-    }
-    if (value.isDouble()) {
-        const double number = value.asDouble();
-        return std::isfinite(number) && std::trunc(number) == number;
-    }
-    return false;
-}
 
 std::optional<JsonValue> readIdentifier(const JsonObject& object) {
     const JsonValue* id = object.find("id");
@@ -70,8 +58,7 @@ const JsonValue* JsonRpcMessage::param(std::string_view name) const {
 }
 
 const std::string* JsonRpcMessage::stringParam(std::string_view name) const {
-    const JsonValue* value = param(name);
-    return value != nullptr && value->isString() ? &value->asString() : nullptr;
+    return params && params->isObject() ? params->asObject().findString(name) : nullptr;
 }
 
 JsonRpcMessage decodeJsonRpcMessage(const JsonValue& value) {

@@ -2,8 +2,6 @@
 // through (the "current session") and the protocol version in force for it.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
-
 #include <memory>
 #include <string>
 
@@ -18,8 +16,6 @@ struct McpRequestContext {
     /// The negotiated version; before initialize, the request's version marker
     /// or the fallback version.
     std::string protocolVersion;
-    /// The request's id as received.
-    JsonValue requestId;
 };
 
 } // namespace ombrix

@@ -23,20 +23,6 @@ JsonValue listResult(const char* key, const std::vector<T>& items, Encode encode
 
 } // namespace
 
-std::vector<std::string> McpResourceTemplate::variableNames() const {
-    std::vector<std::string> names;
-    std::size_t position = 0;
-    while ((position = uriTemplate.find('{', position)) != std::string::npos) {
-        const std::size_t close = uriTemplate.find('}', position);
-        if (close == std::string::npos) {
-            break;
-        }
-        names.push_back(uriTemplate.substr(position + 1, close - position - 1));
-        position = close + 1;
-    }
-    return names;
-}
-
 JsonValue resourceListResult(const std::vector<McpResource>& resources) {
     return listResult("resources", resources, [](const McpResource& resource) {
         Members members{{"uri", JsonValue::string(resource.uri)}, {"name", JsonValue::string(resource.name)}};

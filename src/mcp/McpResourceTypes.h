@@ -23,9 +23,6 @@ struct McpResourceTemplate {
     std::string name;
     std::optional<std::string> description;
     std::optional<std::string> mimeType;
-
-    /// The variable names of the template's simple expressions ("{name}"), in order.
-    [[nodiscard]] std::vector<std::string> variableNames() const;
 };
 
 /// One content item of a resources/read result (text only; no "blob").

@@ -16,6 +16,4 @@ boost::asio::awaitable<std::vector<McpResourceContents>> McpServerHandler::readR
     co_return std::vector<McpResourceContents>{};
 }
 
-void McpServerHandler::subscriptionsChanged(const McpRequestContext&, const std::string&, bool) {}
-
 } // namespace ombrix

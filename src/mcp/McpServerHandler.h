@@ -52,11 +52,6 @@ public:
     /// "Error getting resource: <description>". The default finds nothing.
     virtual boost::asio::awaitable<std::vector<McpResourceContents>> readResource(const McpRequestContext& context,
                                                                                   std::string uri);
-
-    /// Told after resources/subscribe or resources/unsubscribe changed the
-    /// session's subscription set (which the session itself keeps). The default
-    /// does nothing.
-    virtual void subscriptionsChanged(const McpRequestContext& context, const std::string& uri, bool subscribed);
 };
 
 } // namespace ombrix

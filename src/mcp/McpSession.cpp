@@ -1,7 +1,6 @@
 #include "mcp/McpSession.h"
 
 #include "core/errors/DescribedError.h"
-#include "core/json/JsonWriter.h"
 #include "mcp/JsonRpcReply.h"
 #include "mcp/McpError.h"
 #include "mcp/McpServerHandler.h"
@@ -126,7 +125,9 @@ boost::asio::awaitable<std::optional<JsonValue>> McpSession::handleMessage(const
     case JsonRpcMessage::Kind::request:
         co_return co_await answerRequest(message);
     case JsonRpcMessage::Kind::notification:
-        handleNotification(message);
+        // None changes anything. Lines and the messages of a batch are handled
+        // one at a time, so a cancellation always names a request already
+        // answered, which it cannot stop.
         break;
     case JsonRpcMessage::Kind::result:
     case JsonRpcMessage::Kind::error:
@@ -138,9 +139,6 @@ boost::asio::awaitable<std::optional<JsonValue>> McpSession::handleMessage(const
 
 boost::asio::awaitable<std::optional<JsonValue>> McpSession::answerRequest(const JsonRpcMessage& request) {
     const JsonValue& id = *request.id;
-    const std::string key = toJsonText(id);
-    requestsInProgress_[key] = false;
-
     std::optional<McpError> failure;
     std::optional<JsonValue> result;
     try {
@@ -148,18 +146,12 @@ boost::asio::awaitable<std::optional<JsonValue>> McpSession::answerRequest(const
         if (request.method != "server/discover" && marker && !ProtocolVersion::isKnown(*marker)) {
             throw unsupportedVersion(*marker);
         }
-        const McpRequestContext context{shared_from_this(), versionInForce(request), id};
+        const McpRequestContext context{shared_from_this(), versionInForce(request)};
         result = co_await dispatch(request, context);
     } catch (const McpError& error) {
         failure = error;
     } catch (const std::exception& error) {
         failure = McpError(JsonRpcErrorCode::internalError, std::string(descriptionOf(error)));
-    }
-
-    const bool cancelled = requestsInProgress_[key];
-    requestsInProgress_.erase(key);
-    if (cancelled) {
-        co_return std::nullopt;
     }
     co_return failure ? errorReply(id, *failure) : resultReply(id, std::move(*result));
 }
@@ -192,7 +184,7 @@ boost::asio::awaitable<JsonValue> McpSession::dispatch(const JsonRpcMessage& req
         co_return co_await readResource(request, context);
     }
     if (method == "resources/subscribe" || method == "resources/unsubscribe") {
-        co_return changeSubscription(request, context, method == "resources/subscribe");
+        co_return changeSubscription(request, method == "resources/subscribe");
     }
     if (method == "prompts/list") {
         co_return JsonValue::object(std::vector<JsonObject::Member>{{"prompts", JsonValue::array(JsonArray{})}});
@@ -207,21 +199,6 @@ boost::asio::awaitable<JsonValue> McpSession::dispatch(const JsonRpcMessage& req
         co_return setLogLevel(request);
     }
     throw McpError(JsonRpcErrorCode::methodNotFound, "Method not found");
-}
-
-void McpSession::handleNotification(const JsonRpcMessage& notification) {
-    if (notification.method != "notifications/cancelled") {
-        return;
-    }
-    const JsonValue* requestId = notification.param("requestId");
-    if (requestId == nullptr || !isJsonRpcIdentifier(*requestId)) {
-        return;
-    }
-    // Lines are handled one at a time, so a request named here has normally
-    // been answered already; only one still in progress is affected.
-    if (auto found = requestsInProgress_.find(toJsonText(*requestId)); found != requestsInProgress_.end()) {
-        found->second = true;
-    }
 }
 
 std::string McpSession::versionInForce(const JsonRpcMessage& request) const {

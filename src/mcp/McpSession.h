@@ -11,7 +11,6 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -48,9 +47,6 @@ public:
 
     [[nodiscard]] bool isInitialised() const { return initialised_; }
     [[nodiscard]] const std::optional<std::string>& negotiatedVersion() const { return negotiatedVersion_; }
-    [[nodiscard]] const std::optional<JsonValue>& clientCapabilities() const { return clientCapabilities_; }
-    [[nodiscard]] const std::optional<JsonValue>& clientInfo() const { return clientInfo_; }
-    [[nodiscard]] const std::optional<std::string>& minimumLogLevel() const { return minimumLogLevel_; }
     /// Whether the client subscribed to exactly this URI text.
     [[nodiscard]] bool isSubscribed(std::string_view uri) const;
 
@@ -60,10 +56,8 @@ private:
     // The gate: nullopt to let the line through, else the replies that refuse it.
     std::optional<std::optional<JsonValue>> refusal(const std::vector<JsonRpcMessage>& messages);
     boost::asio::awaitable<std::optional<JsonValue>> handleMessage(const JsonRpcMessage& message);
-    // The reply, or nothing when the request was cancelled meanwhile.
     boost::asio::awaitable<std::optional<JsonValue>> answerRequest(const JsonRpcMessage& request);
     boost::asio::awaitable<JsonValue> dispatch(const JsonRpcMessage& request, const McpRequestContext& context);
-    void handleNotification(const JsonRpcMessage& notification);
     [[nodiscard]] std::string versionInForce(const JsonRpcMessage& request) const;
 
     // The session's own requests (McpSessionRequests.cpp); each returns the
@@ -74,8 +68,8 @@ private:
     JsonValue toolList() const;
     static JsonValue promptGet(const JsonRpcMessage& request);
     JsonValue complete(const JsonRpcMessage& request) const;
-    JsonValue setLogLevel(const JsonRpcMessage& request);
-    JsonValue changeSubscription(const JsonRpcMessage& request, const McpRequestContext& context, bool subscribe);
+    static JsonValue setLogLevel(const JsonRpcMessage& request);
+    JsonValue changeSubscription(const JsonRpcMessage& request, bool subscribe);
     boost::asio::awaitable<JsonValue> callTool(const JsonRpcMessage& request, const McpRequestContext& context);
     boost::asio::awaitable<JsonValue> readResource(const JsonRpcMessage& request, const McpRequestContext& context);
 
@@ -84,12 +78,7 @@ private:
 
     bool initialised_ = false;
     std::optional<std::string> negotiatedVersion_;
-    std::optional<JsonValue> clientCapabilities_;
-    std::optional<JsonValue> clientInfo_;
-    std::optional<std::string> minimumLogLevel_;
     std::set<std::string, std::less<>> subscribedUris_;
-    // Keyed by the id's JSON text (so 1 and "1" differ); true once cancelled.
-    std::map<std::string, bool> requestsInProgress_;
 };
 
 } // namespace ombrix

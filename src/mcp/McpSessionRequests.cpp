@@ -5,6 +5,7 @@
 #include "mcp/McpServerHandler.h"
 #include "mcp/McpSession.h"
 #include "mcp/ProtocolVersion.h"
+#include "mcp/UriTemplate.h"
 
 #include <algorithm>
 #include <array>
@@ -48,16 +49,7 @@ std::string lowercased(std::string text) {
 }
 
 const std::string* stringMember(const JsonValue* object, std::string_view key) {
-    if (object == nullptr || !object->isObject()) {
-        return nullptr;
-    }
-    const JsonValue* member = object->asObject().find(key);
-    return member != nullptr && member->isString() ? &member->asString() : nullptr;
-}
-
-std::optional<JsonValue> optionalParam(const JsonRpcMessage& request, std::string_view name) {
-    const JsonValue* value = request.param(name);
-    return value != nullptr ? std::optional<JsonValue>(*value) : std::nullopt;
+    return object != nullptr && object->isObject() ? object->asObject().findString(key) : nullptr;
 }
 
 } // namespace
@@ -83,8 +75,6 @@ JsonValue McpSession::initialize(const JsonRpcMessage& request) {
     negotiatedVersion_ = requested != nullptr && ProtocolVersion::isOffered(*requested)
                            ? *requested
                            : std::string(ProtocolVersion::fallback);
-    clientCapabilities_ = optionalParam(request, "capabilities");
-    clientInfo_ = optionalParam(request, "clientInfo");
     return JsonValue::object(Members{{"capabilities", capabilities()},
                                      {"protocolVersion", JsonValue::string(*negotiatedVersion_)},
                                      {"serverInfo", serverInfo()}});
@@ -123,7 +113,7 @@ JsonValue McpSession::complete(const JsonRpcMessage& request) const {
     const std::string* argumentName = stringMember(request.param("argument"), "name");
     if (referenceType != nullptr && *referenceType == "ref/resource" && uri != nullptr && argumentName != nullptr) {
         for (const McpResourceTemplate& resourceTemplate : handler_.resourceTemplates()) {
-            const std::vector<std::string> variables = resourceTemplate.variableNames();
+            const std::vector<std::string> variables = UriTemplate(resourceTemplate.uriTemplate).variableNames();
             if (resourceTemplate.uriTemplate == *uri
                 && std::find(variables.begin(), variables.end(), *argumentName) != variables.end()) {
                 return JsonValue::object(Members{{"completion", JsonValue::object(Members{
@@ -151,12 +141,10 @@ JsonValue McpSession::setLogLevel(const JsonRpcMessage& request) {
         }
         throw McpError(JsonRpcErrorCode::invalidParams, message);
     }
-    minimumLogLevel_ = normalised;
     return emptyObject();
 }
 
-JsonValue McpSession::changeSubscription(const JsonRpcMessage& request, const McpRequestContext& context,
-                                         bool subscribe) {
+JsonValue McpSession::changeSubscription(const JsonRpcMessage& request, bool subscribe) {
     const std::string* uri = request.stringParam("uri");
     if (uri == nullptr) {
         throw McpError(JsonRpcErrorCode::invalidParams, "Invalid parameters: 'uri' parameter is required");
@@ -166,7 +154,6 @@ JsonValue McpSession::changeSubscription(const JsonRpcMessage& request, const Mc
     } else {
         subscribedUris_.erase(*uri);
     }
-    handler_.subscriptionsChanged(context, *uri, subscribe);
     return emptyObject();
 }
 

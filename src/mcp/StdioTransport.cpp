@@ -243,10 +243,6 @@ void StdioTransport::run() {
     implementation_->run();
 }
 
-std::shared_ptr<McpSession> StdioTransport::session() const {
-    return implementation_->session;
-}
-
 void prepareStandardStreams() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (::fcntl(descriptor, F_GETFD) == -1) {

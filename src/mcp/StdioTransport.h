@@ -18,7 +18,6 @@ class io_context;
 namespace ombrix {
 
 class McpServerHandler;
-class McpSession;
 
 class StdioTransport {
 public:
@@ -40,9 +39,6 @@ public:
     /// elsewhere (host connections, timers) does not hold the process.
     /// Exceptions that escape the loop propagate.
     void run();
-
-    /// The client's session, for the whole life of the transport.
-    [[nodiscard]] std::shared_ptr<McpSession> session() const;
 
 private:
     class Implementation;

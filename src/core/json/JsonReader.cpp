@@ -1,6 +1,7 @@
 #include "core/json/JsonReader.h"
 
 #include "core/json/DecodingError.h"
+#include "core/json/SmallStableSort.h"
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <fast_float/fast_float.h>
@@ -143,27 +144,14 @@ public:
 
 private:
     // Fills `memberOrder_` with the positions 0..count-1 of `keys` in stable
-    // ascending key order. Objects are small, where insertion sort is fastest.
+    // ascending key order.
     void sortMemberOrder(const std::string* keys, std::size_t count) {
         memberOrder_.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             memberOrder_[i] = static_cast<std::uint32_t>(i);
         }
-        const auto keyLess = [keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
-        constexpr std::size_t insertionSortLimit = 32;
-        if (count > insertionSortLimit) {
-            std::stable_sort(memberOrder_.begin(), memberOrder_.end(), keyLess);
-            return;
-        }
-        for (std::size_t i = 1; i < count; ++i) {
-            const std::uint32_t moving = memberOrder_[i];
-            std::size_t hole = i;
-            while (hole > 0 && keyLess(moving, memberOrder_[hole - 1])) {
-                memberOrder_[hole] = memberOrder_[hole - 1];
-                --hole;
-            }
-            memberOrder_[hole] = moving;
-        }
+        smallStableSort(memberOrder_.begin(), memberOrder_.end(),
+                        [keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
     }
 
     // A string or key that arrived in one piece is built in one allocation;

@@ -1,5 +1,7 @@
 #include "core/json/MCPBridgeJSONValue.h"
 
+#include "core/json/SmallStableSort.h"
+
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -15,30 +17,6 @@ namespace {
 
 // Nesting of container destructions under way on this thread.
 thread_local std::size_t destructionDepth = 0;
-
-bool keyLess(const JsonObject::Member& a, const JsonObject::Member& b) { return a.first < b.first; }
-
-// Objects are small (a view node has about a dozen members), where insertion
-// sort beats std::stable_sort, which always allocates a buffer. Both are stable.
-void stableSortByKey(std::vector<JsonObject::Member>& members) {
-    constexpr std::size_t insertionSortLimit = 24;
-    if (members.size() > insertionSortLimit) {
-        std::stable_sort(members.begin(), members.end(), keyLess);
-        return;
-    }
-    for (auto it = members.begin() + 1; it < members.end(); ++it) {
-        if (!keyLess(*it, *(it - 1))) {
-            continue;
-        }
-        JsonObject::Member moving = std::move(*it);
-        auto hole = it;
-        do {
-            *hole = std::move(*(hole - 1));
-            --hole;
-        } while (hole != members.begin() && keyLess(moving, *(hole - 1)));
-        *hole = std::move(moving);
-    }
-}
 
 // After a stable sort, equal keys sit together in input order: keep the last of each run.
 void keepLastOfEachKey(std::vector<JsonObject::Member>& members) {
@@ -127,7 +105,8 @@ JsonObject::JsonObject(std::vector<Member> members) : members_(std::move(members
                                        return !(a.first < b.first);
                                    }) == members_.end();
     if (!strictlyAscending) {
-        stableSortByKey(members_);
+        smallStableSort(members_.begin(), members_.end(),
+                        [](const Member& a, const Member& b) { return a.first < b.first; });
         keepLastOfEachKey(members_);
     }
 }
@@ -144,6 +123,11 @@ const MCPBridgeJSONValue* JsonObject::find(std::string_view key) const {
         return nullptr;
     }
     return &it->second;
+}
+
+const std::string* JsonObject::findString(std::string_view key) const {
+    const MCPBridgeJSONValue* value = find(key);
+    return value != nullptr && value->isString() ? &value->asString() : nullptr;
 }
 
 bool operator==(const JsonObject& a, const JsonObject& b) {

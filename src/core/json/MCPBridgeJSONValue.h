@@ -32,6 +32,9 @@ public:
 
     /// The member under exactly this key (byte comparison), or nullptr.
     [[nodiscard]] const MCPBridgeJSONValue* find(std::string_view key) const;
+    /// The text of the member under exactly this key when that member is a
+    /// string, else nullptr.
+    [[nodiscard]] const std::string* findString(std::string_view key) const;
     // Defined below MCPBridgeJSONValue: clang needs the member type complete
     // before it compiles these bodies.
     [[nodiscard]] std::size_t size() const;

@@ -1,9 +1,9 @@
 #include "core/models/RecordCodingSupport.h"
 
 #include "core/json/DecodingError.h"
+#include "core/json/WholeNumber.h"
 
 #include <charconv>
-#include <cmath>
 #include <vector>
 
 namespace ombrix::recordCoding {
@@ -51,14 +51,10 @@ void failUnknownName(const DecodePath* path, std::string_view found) {
 }
 
 std::int64_t readWholeNumber(const JsonValue& value, const DecodePath* path) {
-    if (value.isInteger()) return value.asInteger();
+    if (const auto whole = wholeNumberWithinInt64(value)) return *whole;
     if (!value.isDouble()) failWrongKind(path, "an integer", value);
-    const double number = value.asDouble();
-    // 2^63 is exact as a double; every whole double below it fits in int64.
-    constexpr double limit = 9223372036854775808.0;
-    if (std::trunc(number) == number && number >= -limit && number < limit) return static_cast<std::int64_t>(number);
     char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, number);
+    const auto written = std::to_chars(text, text + sizeof text, value.asDouble());
     failDecoding(path, "expected an integer, got " + std::string(text, written.ptr));
 }
 

@@ -11,10 +11,9 @@ namespace {
 // The payload member under exactly this name when it holds a JSON string;
 // absent for a missing payload or member and for any other JSON type.
 std::optional<std::string_view> stringMember(const MCPBridgeEvent& event, std::string_view name) {
-    if (!event.payload) return std::nullopt;
-    const MCPBridgeJSONValue* value = event.payload->find(name);
-    if (value == nullptr || !value->isString()) return std::nullopt;
-    return std::string_view(value->asString());
+    const std::string* value = event.payload ? event.payload->findString(name) : nullptr;
+    if (value == nullptr) return std::nullopt;
+    return std::string_view(*value);
 }
 
 std::optional<std::string_view> initiator(const MCPBridgeEvent& event) {

@@ -268,23 +268,15 @@ TEST(McpSession, KeepsTheStateTheClientSets) {
     harness.initialize("2025-06-18");
     EXPECT_TRUE(harness.session->isInitialised());
     EXPECT_EQ(harness.session->negotiatedVersion(), "2025-06-18");
-    ASSERT_TRUE(harness.session->clientInfo());
-    EXPECT_EQ(toJsonText(*harness.session->clientInfo()), R"({"name":"t","version":"1"})");
-
-    harness.send(R"({"jsonrpc":"2.0","id":2,"method":"logging/setLevel","params":{"level":"Error"}})");
-    EXPECT_EQ(harness.session->minimumLogLevel(), "error");
-    harness.send(R"({"jsonrpc":"2.0","id":3,"method":"logging/setLevel","params":{"level":"loud"}})");
-    EXPECT_EQ(harness.session->minimumLogLevel(), "error");
 
     harness.send(R"({"jsonrpc":"2.0","id":4,"method":"resources/subscribe","params":{"uri":"test://a"}})");
     harness.send(R"({"jsonrpc":"2.0","id":5,"method":"resources/subscribe","params":{"uri":"test://b"}})");
     harness.send(R"({"jsonrpc":"2.0","id":6,"method":"resources/unsubscribe","params":{"uri":"test://a"}})");
-    harness.send(R"({"jsonrpc":"2.0","id":7,"method":"resources/unsubscribe","params":{"uri":"test://never"}})");
+    EXPECT_EQ(harness.send(R"({"jsonrpc":"2.0","id":7,"method":"resources/unsubscribe","params":{"uri":"test://never"}})"),
+              R"({"id":7,"jsonrpc":"2.0","result":{}})");
     EXPECT_FALSE(harness.session->isSubscribed("test://a"));
     EXPECT_TRUE(harness.session->isSubscribed("test://b"));
     EXPECT_FALSE(harness.session->isSubscribed("test://B"));
-    EXPECT_EQ(harness.handler.subscriptionChanges,
-              (std::vector<std::string>{"+test://a", "+test://b", "-test://a", "-test://never"}));
 }
 
 TEST(McpSession, InitializeIsFlaggedBeforeItIsAnsweredEvenWhenRefused) {

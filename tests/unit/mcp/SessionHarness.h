@@ -55,12 +55,7 @@ public:
         throw McpError::resourceNotFound(uri);
     }
 
-    void subscriptionsChanged(const McpRequestContext&, const std::string& uri, bool subscribed) override {
-        subscriptionChanges.emplace_back((subscribed ? "+" : "-") + uri);
-    }
-
     std::vector<ToolCall> toolCalls;
-    std::vector<std::string> subscriptionChanges;
     std::optional<std::string> toolFailure;
 
 private:

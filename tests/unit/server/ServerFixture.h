@@ -48,7 +48,7 @@ protected:
 
     JsonValue callOn(OmbrixServer& target, const std::string& name, std::string_view argumentsJson = "{}",
                      std::string protocolVersion = "2025-11-25", std::shared_ptr<McpSession> through = nullptr) {
-        const McpRequestContext request{through ? through : session, protocolVersion, JsonValue::integer(1)};
+        const McpRequestContext request{through ? through : session, std::move(protocolVersion)};
         JsonObject arguments = parseJson(argumentsJson).asObject();
         McpToolResult result;
         testing::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {

@@ -1,0 +1,40 @@
+// Whole numbers among JSON numbers. The reader gives an integer for a number
+// written as one within the signed 64-bit range and a double for any other,
+// which may still be whole (2.0, 1e3).
+#pragma once
+
+#include "core/json/MCPBridgeJSONValue.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace ombrix {
+
+/// Whether the value is an integer, or a finite double with no fraction.
+[[nodiscard]] inline bool isWholeNumber(const MCPBridgeJSONValue& value) {
+    if (value.isInteger()) {
+        return true;
+    }
+    if (!value.isDouble()) {
+        return false;
+    }
+    const double number = value.asDouble();
+    return std::isfinite(number) && std::trunc(number) == number;
+}
+
+/// The value as a signed 64-bit integer when it is whole and that type holds it
+/// exactly, else nothing.
+[[nodiscard]] inline std::optional<std::int64_t> wholeNumberWithinInt64(const MCPBridgeJSONValue& value) {
+    if (value.isInteger()) {
+        return value.asInteger();
+    }
+    // 2^63 is exact as a double; every whole double below it fits in int64.
+    constexpr double twoToThe63 = 9223372036854775808.0;
+    if (isWholeNumber(value) && value.asDouble() >= -twoToThe63 && value.asDouble() < twoToThe63) {
+        return static_cast<std::int64_t>(value.asDouble());
+    }
+    return std::nullopt;
+}
+
+} // namespace ombrix
