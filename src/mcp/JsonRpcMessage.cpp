@@ -27,8 +27,7 @@ void checkErrorObject(const JsonValue& error) {
     if (code == nullptr || !isWholeNumber(*code)) {
         throw DecodingError("member \"error.code\" must be a whole number");
     }
-    const JsonValue* message = error.asObject().find("message");
-    if (message == nullptr || !message->isString()) {
+    if (error.asObject().findString("message") == nullptr) {
         throw DecodingError("member \"error.message\" must be a string");
     }
 }
@@ -66,8 +65,7 @@ JsonRpcMessage decodeJsonRpcMessage(const JsonValue& value) {
         throw DecodingError("a JSON-RPC message must be a JSON object");
     }
     const JsonObject& object = value.asObject();
-    const JsonValue* version = object.find("jsonrpc");
-    if (version == nullptr || !version->isString()) {
+    if (object.findString("jsonrpc") == nullptr) {
         throw DecodingError("member \"jsonrpc\" must be a string");
     }
 

@@ -25,11 +25,11 @@ std::optional<std::string> marker(const JsonRpcMessage& message) {
     if (meta == nullptr || !meta->isObject()) {
         return std::nullopt;
     }
-    const JsonValue* version = meta->asObject().find("io.modelcontextprotocol/protocolVersion");
-    if (version == nullptr || !version->isString()) {
+    const std::string* version = meta->asObject().findString("io.modelcontextprotocol/protocolVersion");
+    if (version == nullptr) {
         return std::nullopt;
     }
-    return version->asString();
+    return *version;
 }
 
 } // namespace ombrix::ProtocolVersion
