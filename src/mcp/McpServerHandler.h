@@ -40,18 +40,17 @@ public:
     virtual boost::asio::awaitable<McpToolResult> callTool(const McpRequestContext& context, std::string name,
                                                            JsonObject arguments) = 0;
 
-    /// resources/list. The default lists nothing.
-    virtual boost::asio::awaitable<std::vector<McpResource>> listResources(const McpRequestContext& context);
+    /// resources/list.
+    virtual boost::asio::awaitable<std::vector<McpResource>> listResources(const McpRequestContext& context) = 0;
 
     /// resources/templates/list, and the templates completion/complete knows.
-    /// The default has none.
-    [[nodiscard]] virtual std::vector<McpResourceTemplate> resourceTemplates() const;
+    [[nodiscard]] virtual std::vector<McpResourceTemplate> resourceTemplates() const = 0;
 
     /// resources/read of a URI given as a string. Throw `McpError::resourceNotFound`
     /// for a URI that names no resource; any other exception becomes -32000
-    /// "Error getting resource: <description>". The default finds nothing.
+    /// "Error getting resource: <description>".
     virtual boost::asio::awaitable<std::vector<McpResourceContents>> readResource(const McpRequestContext& context,
-                                                                                  std::string uri);
+                                                                                  std::string uri) = 0;
 };
 
 } // namespace ombrix

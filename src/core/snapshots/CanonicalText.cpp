@@ -34,13 +34,6 @@ std::optional<std::string> canonicalComposedFormIfValid(std::string_view text) {
     return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
 }
 
-bool canonicallyLess(std::string_view a, std::string_view b) {
-    if (isAsciiText(a) && isAsciiText(b)) {
-        return a < b;
-    }
-    return canonicalComposedForm(a) < canonicalComposedForm(b);
-}
-
 void sortCanonically(std::vector<std::string>& texts) {
     if (std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return isAsciiText(text); })) {
         std::sort(texts.begin(), texts.end());

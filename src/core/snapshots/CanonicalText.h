@@ -21,11 +21,9 @@ namespace ombrix {
 /// `text` in canonical composed form, or nothing when it is not valid UTF-8.
 [[nodiscard]] std::optional<std::string> canonicalComposedFormIfValid(std::string_view text);
 
-/// Ordering by Unicode scalar values of the canonical composed forms. UTF-8 byte
-/// order is scalar-value order, so this compares the NFC bytes.
-[[nodiscard]] bool canonicallyLess(std::string_view a, std::string_view b);
-
-/// Sorts ascending by `canonicallyLess`; canonically equal texts keep their order.
+/// Sorts ascending by the Unicode scalar values of the canonical composed forms
+/// (UTF-8 byte order is scalar-value order, so this compares the NFC bytes);
+/// canonically equal texts keep their order.
 void sortCanonically(std::vector<std::string>& texts);
 
 } // namespace ombrix

@@ -40,6 +40,10 @@ public:
         co_return McpToolResult::text("called " + name);
     }
 
+    boost::asio::awaitable<std::vector<McpResource>> listResources(const McpRequestContext&) override {
+        co_return std::vector<McpResource>{};
+    }
+
     std::vector<McpResourceTemplate> resourceTemplates() const override {
         return {{"test://items/{itemIdentifier}/detail", "Item detail", std::nullopt, "application/json"}};
     }
