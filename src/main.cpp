@@ -9,7 +9,6 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -43,7 +42,8 @@ int main() {
         transport.run();
     } catch (const std::exception& error) {
         const std::string line = "ombrix-mcp: serving failed: " + std::string(ombrix::descriptionOf(error)) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        // Through the log's queue: behind the lines before it, and never waiting on an unread stderr.
+        ombrix::standardErrorSink()(line);
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

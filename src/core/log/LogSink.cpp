@@ -1,27 +1,16 @@
 #include "core/log/LogSink.h"
 
-#include <cerrno>
+#include "core/log/BackgroundLineWriter.h"
+
 #include <unistd.h>
 
 namespace ombrix {
 
-namespace {
-
-void writeToStandardError(std::string_view line) {
-    // One write normally takes the whole line; the loop only matters for a
-    // partial write to a full pipe. A failing stderr has nowhere to report to.
-    while (!line.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        line.remove_prefix(static_cast<std::size_t>(written));
-    }
+LogSink standardErrorSink() {
+    // Made on first use, after start-up has made sure descriptor 2 is open;
+    // destroyed at exit, which drains it for as long as standard error is read.
+    static const BackgroundLineWriter standardError(STDERR_FILENO);
+    return standardError.sink();
 }
-
-} // namespace
-
-LogSink standardErrorSink() { return writeToStandardError; }
 
 } // namespace ombrix

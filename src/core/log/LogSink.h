@@ -10,8 +10,9 @@ namespace ombrix {
 /// Receives one complete line, line feed included. Must be safe to call from any thread.
 using LogSink = std::function<void(std::string_view line)>;
 
-/// Writes each line to standard error with a single write(2), so lines from
-/// different threads or processes never interleave mid-line.
+/// Queues each line for standard error and returns without waiting on it
+/// (see BackgroundLineWriter): a standard error nobody reads costs log lines,
+/// never the server's progress. Lines never interleave mid-line.
 LogSink standardErrorSink();
 
 } // namespace ombrix

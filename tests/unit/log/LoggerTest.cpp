@@ -65,12 +65,13 @@ TEST(Logger, StandardErrorSinkWritesTheWholeLineToFileDescriptorTwo) {
     dup2(pipeEnds[1], STDERR_FILENO);
 
     Logger("stderr.test").warning("to the pipe");
+    // The line is written by another thread: wait for it before descriptor 2 goes back.
+    char buffer[256];
+    const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
 
     dup2(savedStandardError, STDERR_FILENO);
     close(savedStandardError);
     close(pipeEnds[1]);
-    char buffer[256];
-    const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
     close(pipeEnds[0]);
     ASSERT_GT(count, 0);
     const std::string written(buffer, static_cast<std::size_t>(count));

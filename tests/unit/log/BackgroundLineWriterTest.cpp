@@ -1,0 +1,120 @@
+#include "core/log/BackgroundLineWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <regex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far more than a pipe holds (64 KiB on Linux and macOS) plus the small bound below.
+constexpr int floodLineCount = 4000;
+constexpr std::size_t smallBound = 4096;
+
+std::string floodLine(int index) {
+    return "line " + std::to_string(index) + " " + std::string(1000, 'x') + "\n";
+}
+
+std::string readUntilEnd(int fileDescriptor) {
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = read(fileDescriptor, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return text;
+        text.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "the text ends inside a line";
+    return lines;
+}
+
+// Would hang in the first loop if logging waited on a pipe nobody reads.
+TEST(BackgroundLineWriter, LinesThatDoNotFitWhileNobodyReadsAreDroppedAndCounted) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::string written;
+    std::thread reader;
+    {
+        // A reader is started below, so draining never stalls for long.
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 1min);
+        const LogSink sink = writer.sink();
+        for (int index = 0; index < floodLineCount; ++index) sink(floodLine(index));
+
+        reader = std::thread([&written, input = pipeEnds[0]] { written = readUntilEnd(input); });
+        writer.drain();
+        sink("last\n");
+    }
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+
+    const std::regex floodPattern(R"(line (\d+) x{1000})");
+    const std::regex notePattern(R"(\S+ warning: \[ombrix\] Dropped (\d+) log lines? while standard error was full\.)");
+    const std::vector<std::string> lines = linesOf(written);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "last");
+    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], notePattern)) << lines[lines.size() - 2];
+
+    // Every line is whole and in order, and the notes account for every line missing.
+    long accounted = 0;
+    long previousIndex = -1;
+    bool previousWasNote = false;
+    for (std::size_t position = 0; position + 1 < lines.size(); ++position) {
+        std::smatch match;
+        if (std::regex_match(lines[position], match, notePattern)) {
+            EXPECT_FALSE(previousWasNote) << "two notes in a row at line " << position;
+            accounted += std::stol(match[1].str());
+            previousWasNote = true;
+        } else {
+            ASSERT_TRUE(std::regex_match(lines[position], match, floodPattern)) << lines[position].substr(0, 80);
+            const long index = std::stol(match[1].str());
+            EXPECT_GT(index, previousIndex);
+            previousIndex = index;
+            ++accounted;
+            previousWasNote = false;
+        }
+    }
+    EXPECT_EQ(accounted, floodLineCount);
+}
+
+// Would hang if the writer's end joined a thread stuck writing to a full pipe.
+TEST(BackgroundLineWriter, EndsWhileItsDescriptorIsNotReadAndDropsLaterLines) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    LogSink outliving;
+    {
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 10ms);
+        outliving = writer.sink();
+        for (int index = 0; index < floodLineCount; ++index) outliving(floodLine(index));
+    }
+    outliving("after\n");
+
+    ASSERT_EQ(fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK), 0);
+    const std::string written = readUntilEnd(pipeEnds[0]);
+    // The thread left writing sees a closed pipe, gives its line up and ends.
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    EXPECT_TRUE(written.starts_with(floodLine(0))) << written.substr(0, 80);
+    EXPECT_EQ(written.find("after"), std::string::npos);
+}
+
+} // namespace
+} // namespace ombrix
