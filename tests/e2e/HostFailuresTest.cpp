@@ -75,5 +75,22 @@ TEST_F(ToolCallTest, SigtermWhileACallWaitsForTheHostLetsTheReplyOutThenEnds) {
     EXPECT_EQ(client->readLine(McpStdioClient::Duration(100)), std::nullopt);
 }
 
+// Two thousand warning lines (about 250 KB) overfill a pipe, which holds 64 KiB.
+TEST_F(ToolCallTest, AStandardErrorNobodyReadsNeitherStopsServingNorTheEndAtEndOfInput) {
+    client = std::make_unique<McpStdioClient>(
+        OMBRIX_MCP_BINARY, std::vector<std::string>{},
+        std::map<std::string, std::string>{{"OMBRIX_MCP_SOCKET_PATH", host.socketPath()}}, false);
+    client->initialize();
+    EXPECT_EQ(successText("ping_host"), "Host MCPBridge alive (Ombrix 1.0).");
+    std::string unmatched;
+    for (int index = 0; index < 2000; ++index) {
+        unmatched += R"({"kind":"response","id":"unmatched-)" + std::to_string(index) + R"(","result":{}})" + "\n";
+    }
+    host.write({unmatched});
+    EXPECT_EQ(successText("ping_host"), "Host MCPBridge alive (Ombrix 1.0).");
+    client->closeInput();
+    EXPECT_EQ(client->waitForExit(), (McpStdioClient::ExitStatus{true, 0, 0}));
+}
+
 } // namespace
 } // namespace ombrix

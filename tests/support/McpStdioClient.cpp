@@ -66,7 +66,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 } // namespace
 
 McpStdioClient::McpStdioClient(std::string binary, std::vector<std::string> arguments,
-                               std::map<std::string, std::string> environment) {
+                               std::map<std::string, std::string> environment, bool readStandardError) {
     // A child that stops reading must not kill the test with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     int inputPipe[2];
@@ -101,7 +101,9 @@ McpStdioClient::McpStdioClient(std::string binary, std::vector<std::string> argu
     input_ = inputPipe[1];
     output_ = outputPipe[0];
     errorOutput_ = errorPipe[0];
-    errorReader_ = std::thread([this] { drainStandardError(); });
+    if (readStandardError) {
+        errorReader_ = std::thread([this] { drainStandardError(); });
+    }
 }
 
 McpStdioClient::~McpStdioClient() {

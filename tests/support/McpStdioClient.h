@@ -28,9 +28,10 @@ public:
     };
 
     /// Starts `binary` with `arguments`; `environment` entries are added to (or
-    /// replace those of) this process's environment.
+    /// replace those of) this process's environment. Unless `readStandardError`,
+    /// the child's standard error is a pipe that nobody reads.
     explicit McpStdioClient(std::string binary, std::vector<std::string> arguments = {},
-                            std::map<std::string, std::string> environment = {});
+                            std::map<std::string, std::string> environment = {}, bool readStandardError = true);
     /// Kills the child if it still runs.
     ~McpStdioClient();
     McpStdioClient(const McpStdioClient&) = delete;
