@@ -69,32 +69,32 @@ class PreparedAnswers {
 class EndToEndServer {
   public:
     EndToEndServer() {
-        host_.onMethod("ping", testing::HostReply::result(
+        host_.onMethod("ping", testSupport::HostReply::result(
                                    JsonValue::object({{"serverVersion", JsonValue::string("1.0")}})));
         host_.onMethod("hierarchy.refresh",
-                       testing::HostReply::result(JsonValue::object(
+                       testSupport::HostReply::result(JsonValue::object(
                            {{"targetIdentifier", JsonValue::string("t1")},
                             {"rootObjectIdentifiers", JsonValue::array({JsonValue::string("0x1")})},
                             {"nodeCount", JsonValue::integer(1)},
                             {"previousNodeCount", JsonValue::integer(1)},
                             {"durationMilliseconds", JsonValue::integer(4)}})));
-        host_.onMethod("hierarchy.read", testing::HostReply::choosing([this](const std::string& identifier) {
+        host_.onMethod("hierarchy.read", testSupport::HostReply::choosing([this](const std::string& identifier) {
                            std::shared_ptr<PreparedAnswers> answers;
                            {
                                const std::lock_guard lock(mutex_);
                                answers = hierarchy_;
                            }
                            if (!answers)
-                               return testing::HostReply::error("bench.noTree", "no hierarchy prepared");
+                               return testSupport::HostReply::error("bench.noTree", "no hierarchy prepared");
                            // Moved out, not copied: the line may be tens of megabytes.
-                           return testing::HostReply::raw(
+                           return testSupport::HostReply::raw(
                                [line = answers->take(identifier)](const std::string&) mutable {
                                    std::vector<std::string> writes;
                                    writes.push_back(std::move(line));
                                    return writes;
                                });
                        }));
-        client_.emplace(testing_support::serverBinary(), std::vector<std::string>{},
+        client_.emplace(testSupport::serverBinary(), std::vector<std::string>{},
                         std::map<std::string, std::string>{{"OMBRIX_MCP_SOCKET_PATH", host_.socketPath()}});
         if (!client_->initialize()) throw std::runtime_error("the server did not answer initialize");
     }
@@ -144,8 +144,8 @@ class EndToEndServer {
     [[nodiscard]] pid_t pid() const { return client_->pid(); }
 
   private:
-    testing::TestHost host_{testing::TestHost::Options{.recordFrames = false}};
-    std::optional<testing_support::McpStdioClient> client_;
+    testSupport::TestHost host_{testSupport::TestHost::Options{.recordFrames = false}};
+    std::optional<testSupport::McpStdioClient> client_;
     std::mutex mutex_;
     std::shared_ptr<PreparedAnswers> hierarchy_;
     std::int64_t nextIdentifier_ = 0;

@@ -42,7 +42,7 @@ namespace {
 using namespace ombrix;
 using bench::EndToEndServer;
 using bench::PreparedAnswers;
-using testing_support::McpStdioClient;
+using testSupport::McpStdioClient;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t treeSeed = 42;
@@ -103,7 +103,7 @@ const std::string initializeLine =
     R"("clientInfo":{"name":"bench","version":"1"}}})";
 
 void BM_StartToInitializeReply(benchmark::State& state) {
-    const std::string binary = testing_support::serverBinary();
+    const std::string binary = testSupport::serverBinary();
     double measured = 0;
     double floor = 0;
     for (auto _ : state) {
@@ -263,7 +263,7 @@ void BM_DiffDeepChainSnapshots(benchmark::State& state) {
             identifiers[side] = EndToEndServer::snapshotIdentifierIn(
                 server.callToolChecked("capture_snapshot", R"({"targetIdentifier":"t1"})"));
         }
-        const auto memoryBefore = testing_support::readProcessMemory(server.pid());
+        const auto memoryBefore = testSupport::readProcessMemory(server.pid());
         const auto start = Clock::now();
         const std::string reply = server.callTool("diff_snapshots", R"({"baseSnapshotIdentifier":")" + identifiers[0] +
                                                                         R"(","headSnapshotIdentifier":")" +
@@ -273,7 +273,7 @@ void BM_DiffDeepChainSnapshots(benchmark::State& state) {
         state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;
         state.counters["hostMB"] = static_cast<double>(sides[0].size()) / 1e6;
         // The server's memory only where the system tells it (Linux).
-        const auto memoryAfter = testing_support::readProcessMemory(server.pid());
+        const auto memoryAfter = testSupport::readProcessMemory(server.pid());
         if (memoryBefore && memoryAfter) {
             state.counters["peakBeforeMB"] = static_cast<double>(memoryBefore->peakKilobytes) / 1024.0;
             state.counters["peakAfterMB"] = static_cast<double>(memoryAfter->peakKilobytes) / 1024.0;
@@ -300,7 +300,7 @@ void BM_TenSnapshotsHeld(benchmark::State& state) {
     const double floorBytes = snapshotCount * storedSnapshotBytes(source);
     for (auto _ : state) {
         EndToEndServer server;
-        const auto startMemory = testing_support::readProcessMemory(server.pid());
+        const auto startMemory = testSupport::readProcessMemory(server.pid());
         auto answers = std::make_shared<PreparedAnswers>(source.resultText);
         server.answerHierarchyWith(answers);
         double seconds = 0;
@@ -315,7 +315,7 @@ void BM_TenSnapshotsHeld(benchmark::State& state) {
         state.counters["floorMB"] = floorBytes / (1024.0 * 1024.0);
         state.counters["hostMB"] = static_cast<double>(answers->lineBytes()) / 1e6;
         // The server's memory only where the system tells it (Linux).
-        const auto endMemory = testing_support::readProcessMemory(server.pid());
+        const auto endMemory = testSupport::readProcessMemory(server.pid());
         if (startMemory && endMemory) {
             state.counters["startMB"] = static_cast<double>(startMemory->residentKilobytes) / 1024.0;
             state.counters["peakMB"] = static_cast<double>(endMemory->peakKilobytes) / 1024.0;

@@ -30,12 +30,12 @@ using namespace std::chrono_literals;
 using ombrix::JsonObject;
 using ombrix::JsonValue;
 using ombrix::parseJson;
-using ombrix::testing::HostReply;
-using ombrix::testing::TestHost;
-using ombrix::testing_support::McpStdioClient;
-using ombrix::testing_support::readProcessMemory;
-using ombrix::testing_support::requestLine;
-using ombrix::testing_support::serverBinary;
+using ombrix::testSupport::HostReply;
+using ombrix::testSupport::TestHost;
+using ombrix::testSupport::McpStdioClient;
+using ombrix::testSupport::readProcessMemory;
+using ombrix::testSupport::requestLine;
+using ombrix::testSupport::serverBinary;
 using Clock = std::chrono::steady_clock;
 
 constexpr int targetCount = 100;

@@ -16,8 +16,8 @@ namespace ombrix {
 namespace {
 
 namespace asio = boost::asio;
-using testing::HostReply;
-using testing::TestHost;
+using testSupport::HostReply;
+using testSupport::TestHost;
 
 struct Setup {
     asio::io_context context;

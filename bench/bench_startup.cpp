@@ -12,9 +12,9 @@
 
 namespace {
 
-using ombrix::testing_support::McpStdioClient;
-using ombrix::testing_support::requestLine;
-using ombrix::testing_support::serverBinary;
+using ombrix::testSupport::McpStdioClient;
+using ombrix::testSupport::requestLine;
+using ombrix::testSupport::serverBinary;
 
 void requireReply(const std::optional<std::string>& reply, benchmark::State& state) {
     if (!reply) {

@@ -12,7 +12,7 @@
 #include "core/json/JsonReader.h"
 #include "core/snapshots/HierarchyDiff.h"
 #include "mcp/JsonRpcMessage.h"
-#include "mcp/McpSession.h"
+#include "mcp/Session.h"
 #include "mcp/StdoutWriter.h"
 #include "server/MemoryTuning.h"
 #include "server/OmbrixServer.h"
@@ -80,7 +80,7 @@ public:
         : nullOutput_(::open("/dev/null", O_WRONLY | O_CLOEXEC)), writer_(nullOutput_),
           server_(std::make_unique<HostClient>(context_.get_executor(),
                                                HostClient::Configuration{host_.socketPath(), 60.0}, Logger("bench"))),
-          session_(McpSession::create(server_)) {
+          session_(mcp::Session::create(server_)) {
         answer(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})");
     }
     ~ServerUnderTest() { ::close(nullOutput_); }
@@ -95,7 +95,7 @@ public:
         const std::size_t split = line.find(marker);
         head_ = line.substr(0, split);
         tail_ = line.substr(split + marker.size());
-        host_.onMethod("hierarchy.read", testing::HostReply::raw([this](const std::string& identifier) {
+        host_.onMethod("hierarchy.read", testSupport::HostReply::raw([this](const std::string& identifier) {
                            return std::vector<std::string>{head_ + identifier + tail_};
                        }));
     }
@@ -103,7 +103,7 @@ public:
     /// One input line through decoding, the session and the server, its reply
     /// written; returns the reply line's length.
     std::size_t answer(std::string_view line) {
-        std::vector<JsonRpcMessage> messages = decodeJsonRpcLine(line);
+        std::vector<mcp::JsonRpcMessage> messages = mcp::decodeJsonRpcLine(line);
         std::optional<JsonValue> reply;
         bool finished = false;
         std::exception_ptr failure;
@@ -132,11 +132,11 @@ public:
 
 private:
     asio::io_context context_;
-    testing::TestHost host_{testing::TestHost::Options{.recordFrames = false}};
+    testSupport::TestHost host_{testSupport::TestHost::Options{.recordFrames = false}};
     int nullOutput_;
-    StdoutWriter writer_;
+    mcp::StdoutWriter writer_;
     OmbrixServer server_;
-    std::shared_ptr<McpSession> session_;
+    std::shared_ptr<mcp::Session> session_;
     std::string head_;
     std::string tail_;
 };
@@ -195,7 +195,7 @@ void floorBoostParsePlusReplyLine(benchmark::State& state, bool encodeText) {
                                            {"isError", JsonValue::boolean(false)}})}});
     };
     const int nullOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    StdoutWriter writer(nullOutput);
+    mcp::StdoutWriter writer(nullOutput);
     boost::json::parse_options options;
     options.max_depth = maximumJsonDepth;
     countHeapOnThisThread = true;

@@ -3,7 +3,7 @@
 // one change writing and reading back may make to a value.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -221,7 +221,7 @@ void serve(std::string_view input) {
         auto hostClient = std::make_unique<HostClient>(context.get_executor(), configuration,
                                                        Logger("fuzz.mcp.host-client", [](std::string_view) {}));
         OmbrixServer server(std::move(hostClient));
-        StdioTransport transport(context, server, checkErrorLog, inputFile, outputFile, maximumLineLength);
+        mcp::StdioTransport transport(context, server, checkErrorLog, inputFile, outputFile, maximumLineLength);
         transport.run();
     }
     checkOutput(contentsOf(outputFile), input);
@@ -232,7 +232,7 @@ void serve(std::string_view input) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    prepareStandardStreams();
+    mcp::prepareStandardStreams();
     absentSocketPath();
     return 0;
 }

@@ -24,7 +24,7 @@ constexpr double requestTimeoutSeconds = 10.0;
 
 int main() {
     // Before anything opens a descriptor, so none takes the number of a closed standard stream.
-    ombrix::prepareStandardStreams();
+    ombrix::mcp::prepareStandardStreams();
     ombrix::tuneMemoryAllocator();
 
     // Every logger writes one line per message to standard error, from level notice up.
@@ -37,7 +37,7 @@ int main() {
         auto hostClient = std::make_unique<ombrix::HostClient>(context.get_executor(), configuration,
                                                                ombrix::Logger(hostClientLoggerLabel));
         ombrix::OmbrixServer server(std::move(hostClient));
-        ombrix::StdioTransport transport(context, server,
+        ombrix::mcp::StdioTransport transport(context, server,
                                          [&lifecycleLogger](std::string_view message) { lifecycleLogger.error(message); });
         transport.run();
     } catch (const std::exception& error) {

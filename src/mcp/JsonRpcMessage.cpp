@@ -4,7 +4,7 @@
 #include "core/json/JsonReader.h"
 #include "core/json/WholeNumber.h"
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 std::optional<JsonValue> readIdentifier(const JsonObject& object) {
@@ -113,4 +113,4 @@ std::vector<JsonRpcMessage> decodeJsonRpcLine(std::string_view line) {
     return messages;
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

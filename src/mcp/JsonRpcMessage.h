@@ -2,14 +2,14 @@
 // input line, which holds either one message or an array of them.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 struct JsonRpcMessage {
     enum class Kind { request, notification, result, error };
@@ -44,4 +44,4 @@ JsonRpcMessage decodeJsonRpcMessage(const JsonValue& value);
 /// Throws `DecodingError` with a readable description when the line is not JSON-RPC.
 std::vector<JsonRpcMessage> decodeJsonRpcLine(std::string_view line);
 
-} // namespace ombrix
+} // namespace ombrix::mcp

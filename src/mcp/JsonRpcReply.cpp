@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 using Members = std::vector<JsonObject::Member>;
@@ -18,7 +18,7 @@ JsonValue resultReply(const JsonValue& id, JsonValue result) {
     return JsonValue::object(Members{{"id", id}, {"jsonrpc", version()}, {"result", std::move(result)}});
 }
 
-JsonValue errorReply(const std::optional<JsonValue>& id, const McpError& error) {
+JsonValue errorReply(const std::optional<JsonValue>& id, const Error& error) {
     Members body{{"code", JsonValue::integer(error.code())}, {"message", JsonValue::string(error.description())}};
     if (error.data()) {
         body.emplace_back("data", *error.data());
@@ -38,4 +38,4 @@ JsonValue notificationMessage(std::string_view method, std::optional<JsonValue> 
     return JsonValue::object(std::move(members));
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ombrix::ProtocolVersion {
+namespace ombrix::mcp::ProtocolVersion {
 
 bool isOffered(std::string_view version) {
     return std::find(offered.begin(), offered.end(), version) != offered.end();
@@ -32,4 +32,4 @@ std::optional<std::string> marker(const JsonRpcMessage& message) {
     return *version;
 }
 
-} // namespace ombrix::ProtocolVersion
+} // namespace ombrix::mcp::ProtocolVersion

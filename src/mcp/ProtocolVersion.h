@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 namespace ProtocolVersion {
 
@@ -36,4 +36,4 @@ inline constexpr std::string_view fallback = v2025_11_25;
 
 } // namespace ProtocolVersion
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
@@ -80,4 +80,4 @@ bool StdinLineReader::fill() {
     return count > 0;
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

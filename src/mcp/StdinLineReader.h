@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 /// One line read, or why a line was skipped.
 struct StdinLine {
@@ -40,4 +40,4 @@ private:
     bool endOfInput_ = false;
 };
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -2,7 +2,7 @@
 
 #include "core/errors/DescribedError.h"
 #include "mcp/JsonRpcMessage.h"
-#include "mcp/McpSession.h"
+#include "mcp/Session.h"
 #include "mcp/StdinLineReader.h"
 #include "mcp/StdoutWriter.h"
 
@@ -24,7 +24,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 namespace asio = boost::asio;
 
@@ -57,9 +57,9 @@ void blockTerminationSignalsInThisThread() {
 
 class StdioTransport::Implementation {
 public:
-    Implementation(asio::io_context& context, McpServerHandler& handler, ErrorLog logError, int input, int output,
+    Implementation(asio::io_context& context, ServerHandler& handler, ErrorLog logError, int input, int output,
                    std::size_t maximumLineLength)
-        : session(McpSession::create(handler)), context_(context), logError_(std::move(logError)),
+        : session(Session::create(handler)), context_(context), logError_(std::move(logError)),
           inputFileDescriptor_(input), maximumLineLength_(maximumLineLength), writer_(output),
           handshake_(std::make_shared<ReaderHandshake>()) {}
 
@@ -89,7 +89,7 @@ public:
         context_.run();
     }
 
-    const std::shared_ptr<McpSession> session;
+    const std::shared_ptr<Session> session;
 
 private:
     static void readLines(std::shared_ptr<ReaderHandshake> handshake, asio::io_context::executor_type executor,
@@ -232,7 +232,7 @@ private:
     bool finished_ = false;
 };
 
-StdioTransport::StdioTransport(asio::io_context& context, McpServerHandler& handler, ErrorLog logError,
+StdioTransport::StdioTransport(asio::io_context& context, ServerHandler& handler, ErrorLog logError,
                                int inputFileDescriptor, int outputFileDescriptor, std::size_t maximumLineLength)
     : implementation_(std::make_unique<Implementation>(context, handler, std::move(logError), inputFileDescriptor,
                                                        outputFileDescriptor, maximumLineLength)) {}
@@ -256,4 +256,4 @@ void prepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

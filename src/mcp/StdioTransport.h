@@ -15,9 +15,9 @@ namespace boost::asio {
 class io_context;
 } // namespace boost::asio
 
-namespace ombrix {
+namespace ombrix::mcp {
 
-class McpServerHandler;
+class ServerHandler;
 
 class StdioTransport {
 public:
@@ -26,7 +26,7 @@ public:
 
     /// A line of input longer than `maximumLineLength` bytes is skipped up to
     /// its line feed, with one error log line and no reply.
-    StdioTransport(boost::asio::io_context& context, McpServerHandler& handler, ErrorLog logError,
+    StdioTransport(boost::asio::io_context& context, ServerHandler& handler, ErrorLog logError,
                    int inputFileDescriptor = 0, int outputFileDescriptor = 1,
                    std::size_t maximumLineLength = defaultMaximumLineLength);
     ~StdioTransport();
@@ -50,4 +50,4 @@ private:
 /// and ignores SIGPIPE so a vanished reader turns writes into errors.
 void prepareStandardStreams();
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 // A parent may have handed us a non-blocking descriptor: wait until it takes more.
@@ -45,4 +45,4 @@ void StdoutWriter::writeLine(std::string line) {
     }
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -2,11 +2,11 @@
 // it on the event-loop thread, so messages never interleave.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <string>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 class StdoutWriter {
 public:
@@ -25,4 +25,4 @@ private:
     int fileDescriptor_;
 };
 
-} // namespace ombrix
+} // namespace ombrix::mcp

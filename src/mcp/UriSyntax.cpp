@@ -1,6 +1,6 @@
 #include "mcp/UriSyntax.h"
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 bool isLetter(char c) {
@@ -90,4 +90,4 @@ bool isValidUri(std::string_view text) {
     return true;
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 /// True for a non-empty URI reference made only of the characters URIs allow
 /// (letters, digits, "-._~", the delimiters ":/?#@!$&'()*+,;=", and "%"
@@ -15,4 +15,4 @@ namespace ombrix {
 /// "+", "-" and ".". Blanks, control characters and non-ASCII bytes make it false.
 [[nodiscard]] bool isValidUri(std::string_view text);
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 constexpr std::string_view variableEnd = "/?#";
@@ -59,4 +59,4 @@ std::optional<UriTemplate::Variables> UriTemplate::match(std::string_view uri) c
     return variables;
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 class UriTemplate {
 public:
@@ -43,4 +43,4 @@ private:
     bool hasQuery_ = false;
 };
 
-} // namespace ombrix
+} // namespace ombrix::mcp

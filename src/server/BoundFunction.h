@@ -3,8 +3,8 @@
 // the function's own described argument struct and then runs it.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
-#include "mcp/McpRequestContext.h"
+#include "core/json/JsonValue.h"
+#include "mcp/RequestContext.h"
 #include "server/ToolArguments.h"
 #include "server/ToolParameter.h"
 
@@ -19,7 +19,7 @@ class OmbrixServer;
 /// Reads the arguments by `parameters` and runs the function; a failure of
 /// either is thrown.
 template <class Result>
-using BoundFunction = boost::asio::awaitable<Result> (*)(OmbrixServer& server, const McpRequestContext& context,
+using BoundFunction = boost::asio::awaitable<Result> (*)(OmbrixServer& server, const mcp::RequestContext& context,
                                                          const std::vector<ToolParameter>& parameters,
                                                          const JsonObject& arguments);
 
@@ -28,7 +28,7 @@ namespace binding {
 template <class Function>
 struct Signature;
 template <class Result, class Arguments>
-struct Signature<boost::asio::awaitable<Result> (*)(OmbrixServer&, const McpRequestContext&, Arguments)> {
+struct Signature<boost::asio::awaitable<Result> (*)(OmbrixServer&, const mcp::RequestContext&, Arguments)> {
     using ArgumentStruct = Arguments;
 };
 
@@ -37,7 +37,7 @@ template <auto Run>
 using ArgumentsOf = typename Signature<decltype(Run)>::ArgumentStruct;
 
 template <auto Run>
-auto readAndRun(OmbrixServer& server, const McpRequestContext& context, const std::vector<ToolParameter>& parameters,
+auto readAndRun(OmbrixServer& server, const mcp::RequestContext& context, const std::vector<ToolParameter>& parameters,
                 const JsonObject& arguments) {
     // Read before the function's coroutine starts: a reading failure throws here.
     return Run(server, context, readArguments<ArgumentsOf<Run>>(parameters, arguments));

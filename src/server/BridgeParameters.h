@@ -4,7 +4,7 @@
 // left out is not sent at all, and nothing is put in its place.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/RecordCoding.h"
 #include "server/ToolParameter.h"
 

@@ -13,33 +13,33 @@ OmbrixServer::OmbrixServer(std::unique_ptr<HostClient> hostClient)
     : hostClient_(std::move(hostClient)), toolDescriptions_(toolDescriptions(toolCatalog())),
       livenessToken_(std::make_shared<LivenessToken>(LivenessToken{this})) {}
 
-const McpServerIdentity& OmbrixServer::serverIdentity() {
-    static const McpServerIdentity identity{
+const mcp::ServerIdentity& OmbrixServer::serverIdentity() {
+    static const mcp::ServerIdentity identity{
         "ombrix", "0.1.0", "Inspect and mutate running iOS / macOS UI trees through Ombrix.", std::nullopt,
         std::nullopt};
     return identity;
 }
 
-const McpServerIdentity& OmbrixServer::identity() const {
+const mcp::ServerIdentity& OmbrixServer::identity() const {
     return serverIdentity();
 }
 
-const std::vector<McpToolDescription>& OmbrixServer::tools() const {
+const std::vector<mcp::ToolDescription>& OmbrixServer::tools() const {
     return toolDescriptions_;
 }
 
 // ---- tools/call ----
 
-boost::asio::awaitable<McpToolResult> OmbrixServer::callTool(const McpRequestContext& context, std::string name,
+boost::asio::awaitable<mcp::ToolResult> OmbrixServer::callTool(const mcp::RequestContext& context, std::string name,
                                                              JsonObject arguments) {
     try {
         co_return co_await dispatchToolCall(context, name, arguments);
     } catch (const std::exception& error) {
-        co_return McpToolResult::error(std::string(descriptionOf(error)));
+        co_return mcp::ToolResult::error(std::string(descriptionOf(error)));
     }
 }
 
-boost::asio::awaitable<McpToolResult> OmbrixServer::dispatchToolCall(const McpRequestContext& context,
+boost::asio::awaitable<mcp::ToolResult> OmbrixServer::dispatchToolCall(const mcp::RequestContext& context,
                                                                      std::string_view name,
                                                                      const JsonObject& arguments) {
     const ToolEntry* tool = findTool(name);
@@ -56,7 +56,7 @@ boost::asio::awaitable<McpToolResult> OmbrixServer::dispatchToolCall(const McpRe
 
 // ---- Reaching the host ----
 
-boost::asio::awaitable<MCPBridgeResponse> OmbrixServer::sendToHost(const McpRequestContext& context,
+boost::asio::awaitable<MCPBridgeResponse> OmbrixServer::sendToHost(const mcp::RequestContext& context,
                                                                    std::string method,
                                                                    std::optional<JsonObject> parameters) {
     MCPBridgeRequest request(makeRequestIdentifier(), std::move(method), std::move(parameters));
@@ -65,7 +65,7 @@ boost::asio::awaitable<MCPBridgeResponse> OmbrixServer::sendToHost(const McpRequ
     co_return co_await hostClient_->send(std::move(request));
 }
 
-boost::asio::awaitable<std::vector<TargetInfo>> OmbrixServer::listTargets(const McpRequestContext& context) {
+boost::asio::awaitable<std::vector<TargetInfo>> OmbrixServer::listTargets(const mcp::RequestContext& context) {
     TargetsListResult listed = co_await callHost<TargetsListResult>(context, "targets.list");
     co_return std::move(listed.targets);
 }

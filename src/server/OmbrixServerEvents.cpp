@@ -12,12 +12,12 @@
 #include "server/OmbrixServer.h"
 
 #include "core/routing/ResourceUpdateRouter.h"
-#include "mcp/McpSession.h"
+#include "mcp/Session.h"
 #include "mcp/UriSyntax.h"
 
 namespace ombrix {
 
-void OmbrixServer::captureSessionIfNeeded(const McpRequestContext& context) {
+void OmbrixServer::captureSessionIfNeeded(const mcp::RequestContext& context) {
     if (capturedSession_ || !context.session) {
         return;
     }
@@ -72,7 +72,7 @@ void OmbrixServer::handleHostEvent(const MCPBridgeEvent& event) noexcept {
 void OmbrixServer::deliverResourceUpdated(const std::string& uri) noexcept {
     // Asked now, not when the event came: a subscription made or dropped
     // during the window counts.
-    if (!capturedSession_ || !capturedSession_->isSubscribed(uri) || !isValidUri(uri)) {
+    if (!capturedSession_ || !capturedSession_->isSubscribed(uri) || !mcp::isValidUri(uri)) {
         return;
     }
     try {

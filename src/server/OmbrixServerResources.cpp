@@ -4,7 +4,7 @@
 #include "server/OmbrixServer.h"
 
 #include "core/routing/ResourceURI.h"
-#include "mcp/McpError.h"
+#include "mcp/Error.h"
 #include "mcp/UriSyntax.h"
 #include "server/ResourceTexts.h"
 
@@ -13,7 +13,7 @@
 namespace ombrix {
 namespace {
 
-McpResource concreteHierarchyResource(const TargetInfo& target, std::string uri) {
+mcp::Resource concreteHierarchyResource(const TargetInfo& target, std::string uri) {
     using namespace resourceTexts;
     // An empty application name still names the target.
     const std::string displayName = target.applicationName.value_or(target.targetIdentifier);
@@ -25,29 +25,29 @@ McpResource concreteHierarchyResource(const TargetInfo& target, std::string uri)
 
 } // namespace
 
-boost::asio::awaitable<std::vector<McpResource>> OmbrixServer::listResources(const McpRequestContext& context) {
-    std::vector<McpResource> resources = fixedResources(resourceCatalog());
-    std::vector<McpResource> concrete = co_await listConcreteResources(context);
+boost::asio::awaitable<std::vector<mcp::Resource>> OmbrixServer::listResources(const mcp::RequestContext& context) {
+    std::vector<mcp::Resource> resources = fixedResources(resourceCatalog());
+    std::vector<mcp::Resource> concrete = co_await listConcreteResources(context);
     resources.insert(resources.end(), std::make_move_iterator(concrete.begin()),
                      std::make_move_iterator(concrete.end()));
     co_return resources;
 }
 
-std::vector<McpResourceTemplate> OmbrixServer::resourceTemplates() const {
+std::vector<mcp::ResourceTemplate> OmbrixServer::resourceTemplates() const {
     return ombrix::resourceTemplates(resourceCatalog());
 }
 
-boost::asio::awaitable<std::vector<McpResourceContents>> OmbrixServer::readResource(const McpRequestContext& context,
+boost::asio::awaitable<std::vector<mcp::ResourceContents>> OmbrixServer::readResource(const mcp::RequestContext& context,
                                                                                     std::string uri) {
-    if (!isValidUri(uri)) {
-        throw McpError(JsonRpcErrorCode::invalidParams, "Invalid or missing URI parameter");
+    if (!mcp::isValidUri(uri)) {
+        throw mcp::Error(mcp::JsonRpcErrorCode::invalidParams, "Invalid or missing URI parameter");
     }
     // The match with the most variables wins; on a tie, the earlier entry.
     const ResourceEntry* matchedEntry = nullptr;
-    UriTemplate::Variables matchedVariables;
+    mcp::UriTemplate::Variables matchedVariables;
     for (const ResourceEntry& entry : resourceCatalog()) {
-        for (const UriTemplate& uriTemplate : entry.uriTemplates) {
-            std::optional<UriTemplate::Variables> variables = uriTemplate.match(uri);
+        for (const mcp::UriTemplate& uriTemplate : entry.uriTemplates) {
+            std::optional<mcp::UriTemplate::Variables> variables = uriTemplate.match(uri);
             if (variables && (matchedEntry == nullptr || variables->size() > matchedVariables.size())) {
                 matchedEntry = &entry;
                 matchedVariables = std::move(*variables);
@@ -55,7 +55,7 @@ boost::asio::awaitable<std::vector<McpResourceContents>> OmbrixServer::readResou
         }
     }
     if (matchedEntry == nullptr) {
-        throw McpError::resourceNotFound(uri);
+        throw mcp::Error::resourceNotFound(uri);
     }
     std::vector<JsonObject::Member> arguments;
     for (auto& [name, value] : matchedVariables) {
@@ -65,22 +65,22 @@ boost::asio::awaitable<std::vector<McpResourceContents>> OmbrixServer::readResou
     std::string text =
         co_await matchedEntry->function(*this, context, matchedEntry->parameters, JsonObject(std::move(arguments)));
     const std::string_view mimeType = matchedEntry->mimeType.value_or(resourceTexts::fallbackMimeType);
-    co_return std::vector<McpResourceContents>{{uri, std::string(mimeType), std::move(text)}};
+    co_return std::vector<mcp::ResourceContents>{{uri, std::string(mimeType), std::move(text)}};
 }
 
-boost::asio::awaitable<std::vector<McpResource>> OmbrixServer::listConcreteResources(const McpRequestContext& context) {
+boost::asio::awaitable<std::vector<mcp::Resource>> OmbrixServer::listConcreteResources(const mcp::RequestContext& context) {
     captureSessionIfNeeded(context);
     std::vector<TargetInfo> targets;
     try {
         targets = co_await listTargets(context);
     } catch (const std::exception&) {
         // The listing never fails: without the host it lists no targets.
-        co_return std::vector<McpResource>{};
+        co_return std::vector<mcp::Resource>{};
     }
-    std::vector<McpResource> resources;
+    std::vector<mcp::Resource> resources;
     for (const TargetInfo& target : targets) {
         std::string uri = ResourceURI::hierarchy(target.targetIdentifier);
-        if (isValidUri(uri)) {
+        if (mcp::isValidUri(uri)) {
             resources.push_back(concreteHierarchyResource(target, std::move(uri)));
         }
     }

@@ -32,7 +32,7 @@ struct TargetsArguments {};
 BOOST_DESCRIBE_STRUCT(TargetsArguments, (), ())
 
 /// The whole "targets.list" reply: an object with the single member "targets".
-boost::asio::awaitable<std::string> readTargets(OmbrixServer& server, const McpRequestContext& context,
+boost::asio::awaitable<std::string> readTargets(OmbrixServer& server, const mcp::RequestContext& context,
                                                 TargetsArguments) {
     std::vector<TargetInfo> targets = co_await server.listTargets(context);
     co_return encodeAsJSONText(TargetsListResult{std::move(targets)});
@@ -52,7 +52,7 @@ struct HierarchyReadParameters {
 BOOST_DESCRIBE_STRUCT(HierarchyReadParameters, (), (targetIdentifier, depth))
 
 /// The whole "hierarchy.read" reply: an object with the single member "roots".
-boost::asio::awaitable<std::string> readHierarchy(OmbrixServer& server, const McpRequestContext& context,
+boost::asio::awaitable<std::string> readHierarchy(OmbrixServer& server, const mcp::RequestContext& context,
                                                   HierarchyArguments arguments) {
     // Always one level deep: the roots, their child lists unexpanded.
     const HierarchyReadParameters parameters{std::move(arguments.targetIdentifier), 1};
@@ -66,13 +66,13 @@ boost::asio::awaitable<std::string> readHierarchy(OmbrixServer& server, const Mc
 const std::vector<ResourceEntry>& resourceCatalog() {
     using namespace resourceTexts;
     static const std::vector<ResourceEntry> catalog{
-        {{UriTemplate(targetsURI)},
+        {{mcp::UriTemplate(targetsURI)},
          targetsName,
          targetsDescription,
          declareParameters<TargetsArguments>(),
          jsonMimeType,
          &binding::readAndRun<readTargets>},
-        {{UriTemplate(hierarchyURITemplate)},
+        {{mcp::UriTemplate(hierarchyURITemplate)},
          hierarchyName,
          hierarchyDescription,
          declareParameters<HierarchyArguments>(parameter<&HierarchyArguments::targetIdentifier>({})),
@@ -82,11 +82,11 @@ const std::vector<ResourceEntry>& resourceCatalog() {
     return catalog;
 }
 
-std::vector<McpResource> fixedResources(const std::vector<ResourceEntry>& catalog) {
-    std::vector<McpResource> resources;
+std::vector<mcp::Resource> fixedResources(const std::vector<ResourceEntry>& catalog) {
+    std::vector<mcp::Resource> resources;
     for (const ResourceEntry& entry : catalog) {
         if (!entry.parameters.empty()) continue;
-        for (const UriTemplate& uri : entry.uriTemplates) {
+        for (const mcp::UriTemplate& uri : entry.uriTemplates) {
             resources.push_back({uri.text(), std::string(entry.name), std::string(entry.description),
                                  optionalText(entry.mimeType)});
         }
@@ -94,11 +94,11 @@ std::vector<McpResource> fixedResources(const std::vector<ResourceEntry>& catalo
     return resources;
 }
 
-std::vector<McpResourceTemplate> resourceTemplates(const std::vector<ResourceEntry>& catalog) {
-    std::vector<McpResourceTemplate> templates;
+std::vector<mcp::ResourceTemplate> resourceTemplates(const std::vector<ResourceEntry>& catalog) {
+    std::vector<mcp::ResourceTemplate> templates;
     for (const ResourceEntry& entry : catalog) {
         if (entry.parameters.empty()) continue;
-        for (const UriTemplate& uriTemplate : entry.uriTemplates) {
+        for (const mcp::UriTemplate& uriTemplate : entry.uriTemplates) {
             templates.push_back({uriTemplate.text(), std::string(entry.name), std::string(entry.description),
                                  optionalText(entry.mimeType)});
         }

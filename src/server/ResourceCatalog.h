@@ -4,7 +4,7 @@
 // read this table.
 #pragma once
 
-#include "mcp/McpResourceTypes.h"
+#include "mcp/ResourceTypes.h"
 #include "mcp/UriTemplate.h"
 #include "server/BoundFunction.h"
 #include "server/ToolParameter.h"
@@ -18,7 +18,7 @@ namespace ombrix {
 
 struct ResourceEntry {
     /// A parameterless entry's template is its one concrete URI.
-    std::vector<UriTemplate> uriTemplates;
+    std::vector<mcp::UriTemplate> uriTemplates;
     std::string_view name;
     std::string_view description;
     /// One per template variable, read like tool arguments.
@@ -32,9 +32,9 @@ struct ResourceEntry {
 [[nodiscard]] const std::vector<ResourceEntry>& resourceCatalog();
 
 /// The entries without parameters, one resource per URI, in catalog order.
-[[nodiscard]] std::vector<McpResource> fixedResources(const std::vector<ResourceEntry>& catalog);
+[[nodiscard]] std::vector<mcp::Resource> fixedResources(const std::vector<ResourceEntry>& catalog);
 
 /// One template per URI template of every entry with parameters, in catalog order.
-[[nodiscard]] std::vector<McpResourceTemplate> resourceTemplates(const std::vector<ResourceEntry>& catalog);
+[[nodiscard]] std::vector<mcp::ResourceTemplate> resourceTemplates(const std::vector<ResourceEntry>& catalog);
 
 } // namespace ombrix

@@ -4,7 +4,7 @@
 // one, so each type accepts a few well-defined spellings besides its own.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/InspectionModels.h"
 #include "server/ToolParameter.h"
 

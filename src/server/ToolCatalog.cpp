@@ -11,12 +11,12 @@ namespace {
 
 using Type = ToolValueType;
 
-McpToolParameter describeParameter(const ToolParameter& parameter) {
-    McpToolParameter described;
+mcp::ToolParameter describeParameter(const ToolParameter& parameter) {
+    mcp::ToolParameter described;
     described.name = std::string(parameter.name);
     described.type = listedType(parameter.valueType);
     if (parameter.valueType == Type::stringList) {
-        described.itemType = McpSchemaType::string;
+        described.itemType = mcp::SchemaType::string;
     }
     described.description = std::string(parameter.description);
     described.defaultValue = parameter.declaredDefault;
@@ -54,23 +54,23 @@ const ToolEntry* findToolByMethodName(std::string_view methodName) {
     return nullptr;
 }
 
-McpSchemaType listedType(ToolValueType type) {
+mcp::SchemaType listedType(ToolValueType type) {
     switch (type) {
-    case Type::string: return McpSchemaType::string;
+    case Type::string: return mcp::SchemaType::string;
     case Type::integer:
-    case Type::floatingPoint: return McpSchemaType::number;
-    case Type::boolean: return McpSchemaType::boolean;
-    case Type::stringList: return McpSchemaType::array;
-    case Type::attributeValueInput: return McpSchemaType::string;
+    case Type::floatingPoint: return mcp::SchemaType::number;
+    case Type::boolean: return mcp::SchemaType::boolean;
+    case Type::stringList: return mcp::SchemaType::array;
+    case Type::attributeValueInput: return mcp::SchemaType::string;
     }
-    return McpSchemaType::string;
+    return mcp::SchemaType::string;
 }
 
-std::vector<McpToolDescription> toolDescriptions(const std::vector<ToolEntry>& catalog) {
-    std::vector<McpToolDescription> descriptions;
+std::vector<mcp::ToolDescription> toolDescriptions(const std::vector<ToolEntry>& catalog) {
+    std::vector<mcp::ToolDescription> descriptions;
     descriptions.reserve(catalog.size());
     for (const ToolEntry& entry : catalog) {
-        McpToolDescription description;
+        mcp::ToolDescription description;
         description.name = std::string(entry.header.exposedName);
         description.description = std::string(entry.header.description);
         description.hints = entry.header.hints;

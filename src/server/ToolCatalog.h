@@ -4,9 +4,9 @@
 // tools/list is written from this table, and tools/call reads the same table.
 #pragma once
 
-#include "mcp/McpRequestContext.h"
-#include "mcp/McpToolDescription.h"
-#include "mcp/McpToolResult.h"
+#include "mcp/RequestContext.h"
+#include "mcp/ToolDescription.h"
+#include "mcp/ToolResult.h"
 #include "server/BoundFunction.h"
 #include "server/ToolParameter.h"
 
@@ -24,19 +24,19 @@ struct ToolHeader {
     std::string_view methodName;
     std::string_view description;
     /// Absent: no hints at all.
-    std::optional<McpToolHints> hints;
+    std::optional<mcp::ToolHints> hints;
 };
 
 struct ToolEntry {
     ToolHeader header;
     /// In the argument struct's declaration order.
     std::vector<ToolParameter> parameters;
-    BoundFunction<McpToolResult> function;
+    BoundFunction<mcp::ToolResult> function;
 };
 
-inline constexpr McpToolHints readOnlyHints{true, false, false, false};
-inline constexpr McpToolHints readOnlyIdempotentHints{true, false, true, false};
-inline constexpr McpToolHints destructiveHints{false, true, false, false};
+inline constexpr mcp::ToolHints readOnlyHints{true, false, false, false};
+inline constexpr mcp::ToolHints readOnlyIdempotentHints{true, false, true, false};
+inline constexpr mcp::ToolHints destructiveHints{false, true, false, false};
 
 /// A tool whose `Run` takes its described argument struct by value, with one
 /// parameter row per member of that struct.
@@ -56,9 +56,9 @@ ToolEntry declareTool(ToolHeader header, Parameter<Members>... rows) {
 
 /// The JSON Schema type listed for a value type: every number is "number", a
 /// list "array", and whatever is neither text, number, flag nor list "string".
-[[nodiscard]] McpSchemaType listedType(ToolValueType type);
+[[nodiscard]] mcp::SchemaType listedType(ToolValueType type);
 
 /// The catalog as the session layer lists it.
-[[nodiscard]] std::vector<McpToolDescription> toolDescriptions(const std::vector<ToolEntry>& catalog);
+[[nodiscard]] std::vector<mcp::ToolDescription> toolDescriptions(const std::vector<ToolEntry>& catalog);
 
 } // namespace ombrix

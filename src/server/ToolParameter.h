@@ -6,7 +6,7 @@
 // resources/read all use the list these rows make.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/InspectionModels.h"
 #include "core/models/RecordCoding.h"
 

@@ -8,8 +8,8 @@
 namespace ombrix {
 namespace {
 
-using testing_support::McpStdioClient;
-using testing_support::requestLine;
+using testSupport::McpStdioClient;
+using testSupport::requestLine;
 
 struct BadLine {
     std::string name;

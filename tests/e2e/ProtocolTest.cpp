@@ -8,8 +8,8 @@
 namespace ombrix {
 namespace {
 
-using testing_support::McpStdioClient;
-using testing_support::requestLine;
+using testSupport::McpStdioClient;
+using testSupport::requestLine;
 
 const std::string capabilities =
     R"({"completions":{},"experimental":{},"resources":{"listChanged":true,"subscribe":true},"tools":{"listChanged":true}})";
@@ -131,7 +131,7 @@ TEST(Protocol, SubscriptionsNeedNoHost) {
 }
 
 TEST(Protocol, StartUpAndSessionRequestsNeverConnectToTheHost) {
-    ombrix::testing::TestHost host;
+    ombrix::testSupport::TestHost host;
     McpStdioClient client(OMBRIX_MCP_BINARY, {}, {{"OMBRIX_MCP_SOCKET_PATH", host.socketPath()}});
     client.initialize();
     for (const char* method : {"ping", "tools/list", "prompts/list", "resources/templates/list", "server/discover"}) {

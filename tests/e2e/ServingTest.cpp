@@ -10,8 +10,8 @@
 namespace ombrix {
 namespace {
 
-using testing_support::McpStdioClient;
-using testing_support::requestLine;
+using testSupport::McpStdioClient;
+using testSupport::requestLine;
 using ExitStatus = McpStdioClient::ExitStatus;
 
 constexpr ExitStatus exitedCleanly{true, 0, 0};

@@ -21,10 +21,10 @@
 
 namespace ombrix {
 
-using testing::HostReply;
-using testing::TestHost;
-using testing_support::McpStdioClient;
-using testing_support::requestLine;
+using testSupport::HostReply;
+using testSupport::TestHost;
+using testSupport::McpStdioClient;
+using testSupport::requestLine;
 
 /// A valid result record for each bridge method, for hosts that just answer.
 namespace validResults {

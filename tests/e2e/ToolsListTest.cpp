@@ -13,8 +13,8 @@
 namespace ombrix {
 namespace {
 
-using testing_support::McpStdioClient;
-using testing_support::requestLine;
+using testSupport::McpStdioClient;
+using testSupport::requestLine;
 
 std::string quoted(std::string_view raw) {
     return compact(JsonValue::string(std::string(raw)));

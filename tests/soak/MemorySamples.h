@@ -9,7 +9,7 @@
 
 namespace ombrix::soak {
 
-using testing_support::MemoryReading;
+using testSupport::MemoryReading;
 
 class MemorySamples {
   public:

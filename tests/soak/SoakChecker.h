@@ -4,7 +4,7 @@
 // resource updates only for the two resources the soak subscribes to.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "soak/HostFate.h"
 #include "soak/SoakMessage.h"
 

@@ -14,8 +14,8 @@ namespace ombrix::soak {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testing_support::McpStdioClient;
-using testing_support::readProcessMemory;
+using testSupport::McpStdioClient;
+using testSupport::readProcessMemory;
 
 // Longer than any stall (10.5 s): silence this long means the server hangs.
 constexpr McpStdioClient::Duration replyTimeout{30'000};

@@ -54,7 +54,7 @@ struct SoakResult {
     /// The server's log lines by what they report, and a few that fit no known kind.
     std::map<std::string, std::uint64_t> logLines;
     std::vector<std::string> otherLogLines;
-    std::optional<testing_support::McpStdioClient::ExitStatus> exitStatus;
+    std::optional<testSupport::McpStdioClient::ExitStatus> exitStatus;
     bool runningAtEnd = false;
 };
 
@@ -79,7 +79,7 @@ class SoakDriver {
     SoakPlan plan_;
     SoakHost host_;
     SoakChecker checker_;
-    std::unique_ptr<testing_support::McpStdioClient> client_;
+    std::unique_ptr<testSupport::McpStdioClient> client_;
     SoakResult result_;
     std::uint64_t fatesPlanned_ = 0;
     std::int64_t nextIdentifier_ = 1;

@@ -13,7 +13,7 @@ namespace ombrix::soak {
 
 namespace {
 
-using testing::HostReply;
+using testSupport::HostReply;
 
 constexpr std::array<std::string_view, 3> soakedMethods{"ping", "targets.list", "invoke.method"};
 

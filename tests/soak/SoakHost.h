@@ -43,10 +43,10 @@ class SoakHost {
     static std::string marker(std::uint64_t number);
 
   private:
-    testing::HostReply replyFor(const std::string& method, const std::string& identifier);
+    testSupport::HostReply replyFor(const std::string& method, const std::string& identifier);
 
     // Frames are not kept: a million of them would only fill memory.
-    testing::TestHost host_{testing::TestHost::Options{.recordFrames = false}};
+    testSupport::TestHost host_{testSupport::TestHost::Options{.recordFrames = false}};
     mutable std::mutex mutex_;
     std::deque<HostFate> fates_;
     std::size_t unplanned_ = 0;

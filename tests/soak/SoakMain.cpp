@@ -19,7 +19,7 @@ using ombrix::soak::MemoryReading;
 using ombrix::soak::SoakConfig;
 using ombrix::soak::SoakDriver;
 using ombrix::soak::SoakResult;
-using ombrix::testing_support::serverBinary;
+using ombrix::testSupport::serverBinary;
 
 // Resident memory may grow this much from the first sample after warm-up to
 // the last before a leak is suspected: loose, since the allocator keeps what
@@ -91,7 +91,7 @@ bool judge(const SoakConfig& config, const SoakResult& result, const SoakDriver&
     check(result.runningAtEnd, "the server ran to the end");
     check(result.exitStatus && result.exitStatus->exited && result.exitStatus->code == 0,
           "the server exited with status 0 at the end of its input");
-    if (!ombrix::testing_support::processMemoryReadable) {
+    if (!ombrix::testSupport::processMemoryReadable) {
         std::printf("  [skipped] resident memory: this system has no /proc to read it from\n");
     } else if (result.memory.size() >= 2) {
         const std::uint64_t first = result.memory.first().reading.residentKilobytes;

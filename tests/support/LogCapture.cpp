@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 Logger LogCapture::logger(std::string label) const {
     Logger logger(std::move(label), [shared = shared_](std::string_view line) {
@@ -50,4 +50,4 @@ std::size_t LogCapture::count(std::string_view level, std::string_view prefix) c
     return matches;
 }
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 class LogCapture {
 public:
@@ -39,4 +39,4 @@ private:
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace ombrix::testing_support {
+namespace ombrix::testSupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -282,4 +282,4 @@ std::string requestLine(int id, std::string_view method, std::string_view params
     return line + "}";
 }
 
-} // namespace ombrix::testing_support
+} // namespace ombrix::testSupport

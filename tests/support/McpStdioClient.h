@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace ombrix::testing_support {
+namespace ombrix::testSupport {
 
 class McpStdioClient {
 public:
@@ -89,4 +89,4 @@ private:
 /// A compact JSON-RPC request line.
 std::string requestLine(int id, std::string_view method, std::string_view params = {});
 
-} // namespace ombrix::testing_support
+} // namespace ombrix::testSupport

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-namespace ombrix::testing_support {
+namespace ombrix::testSupport {
 
 std::optional<MemoryReading> readProcessMemory(pid_t pid) {
     if constexpr (!processMemoryReadable) {
@@ -33,4 +33,4 @@ std::optional<MemoryReading> readProcessMemory(pid_t pid) {
     return reading;
 }
 
-} // namespace ombrix::testing_support
+} // namespace ombrix::testSupport

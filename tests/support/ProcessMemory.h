@@ -7,7 +7,7 @@
 #include <optional>
 #include <sys/types.h>
 
-namespace ombrix::testing_support {
+namespace ombrix::testSupport {
 
 /// Resident set now (VmRSS) and its peak so far (VmHWM), in kB.
 struct MemoryReading {
@@ -26,4 +26,4 @@ inline constexpr bool processMemoryReadable = false;
 /// does not tell.
 std::optional<MemoryReading> readProcessMemory(pid_t pid);
 
-} // namespace ombrix::testing_support
+} // namespace ombrix::testSupport

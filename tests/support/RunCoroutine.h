@@ -8,7 +8,7 @@
 #include <exception>
 #include <gtest/gtest.h>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 /// `function` returns an `awaitable<void>`. Its exceptions are rethrown here.
 /// Other work left on the context (a connection's reader) does not keep this
@@ -41,4 +41,4 @@ inline void runFor(boost::asio::io_context& context, std::chrono::milliseconds d
     context.run_for(duration);
 }
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

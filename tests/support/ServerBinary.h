@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace ombrix::testing_support {
+namespace ombrix::testSupport {
 
 inline std::string serverBinary() {
     if (const char* configured = std::getenv("OMBRIX_MCP_BINARY"); configured != nullptr && *configured != '\0') {
@@ -15,4 +15,4 @@ inline std::string serverBinary() {
     return OMBRIX_MCP_BINARY;
 }
 
-} // namespace ombrix::testing_support
+} // namespace ombrix::testSupport

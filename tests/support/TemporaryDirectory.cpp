@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 TemporaryDirectory::TemporaryDirectory() {
     std::string pattern = "/tmp/ombrix-XXXXXX";
@@ -18,4 +18,4 @@ TemporaryDirectory::~TemporaryDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 class TemporaryDirectory {
 public:
@@ -19,4 +19,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

@@ -3,7 +3,7 @@
 #include "core/json/JsonWriter.h"
 #include "support/TestHostServer.h"
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::string TestHost::identifierOf(const JsonValue& frame) { return stringMember
 
 std::string TestHost::methodOf(const JsonValue& frame) { return stringMember(frame, "method"); }
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

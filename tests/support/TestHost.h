@@ -6,7 +6,7 @@
 // every frame it received. Every public member may be called from any thread.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "support/TemporaryDirectory.h"
 
 #include <chrono>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 /// What the test host does with one request.
 class HostReply {
@@ -148,4 +148,4 @@ private:
     std::unique_ptr<Server> server_;
 };
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

@@ -11,7 +11,7 @@
 #include <boost/asio/write.hpp>
 #include <stdexcept>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 namespace asio = boost::asio;
 using boost::system::error_code;
@@ -243,4 +243,4 @@ bool TestHost::Server::waitForClosedConnections(std::size_t count, std::chrono::
     return changed_.wait_for(lock, timeout, [&] { return closedConnectionCount_ >= count; });
 }
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

@@ -16,7 +16,7 @@
 #include <map>
 #include <thread>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 class TestHost::Server {
 public:
@@ -112,4 +112,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

@@ -48,8 +48,8 @@ namespace {
 
 using ombrix::JsonObject;
 using ombrix::JsonValue;
-using ombrix::testing::HostReply;
-using ombrix::testing::TestHost;
+using ombrix::testSupport::HostReply;
+using ombrix::testSupport::TestHost;
 
 struct ProgramOptions {
     std::string socketPath;

@@ -66,7 +66,7 @@ std::string encodeRequestFrame(const MCPBridgeRequest& request) {
     return recordToJsonText(wire, bridgeFrameStyle);
 }
 
-MCPBridgeRequest decodeRequest(const MCPBridgeJSONValue& frame) {
+MCPBridgeRequest decodeRequest(const JsonValue& frame) {
     auto wire = decodeRecord<RequestWire>(frame);
     MCPBridgeRequest request(std::move(wire.id), std::move(wire.method), std::move(wire.params));
     request.kind = wire.kind;
@@ -77,7 +77,7 @@ MCPBridgeRequest decodeRequestFrame(std::string_view line) {
     return decodeRequest(parseJson(line));
 }
 
-MCPBridgeResponse decodeResponse(const MCPBridgeJSONValue& frame) {
+MCPBridgeResponse decodeResponse(const JsonValue& frame) {
     auto wire = decodeRecord<ResponseWire>(frame);
     MCPBridgeResponse response{wire.kind, std::move(wire.id), std::move(wire.result), std::nullopt};
     if (wire.error) response.error.emplace(std::move(wire.error->code), std::move(wire.error->message));
@@ -94,7 +94,7 @@ std::string encodeResponseFrame(const MCPBridgeResponse& response) {
     return recordToJsonText(wire, bridgeFrameStyle);
 }
 
-MCPBridgeEvent decodeEvent(const MCPBridgeJSONValue& frame) {
+MCPBridgeEvent decodeEvent(const JsonValue& frame) {
     auto wire = decodeRecord<EventWire>(frame);
     return MCPBridgeEvent{wire.kind, std::move(wire.topic), std::move(wire.payload)};
 }

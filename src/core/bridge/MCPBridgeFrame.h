@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/errors/DescribedError.h"
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/RecordCoding.h"
 
 #include <boost/describe/enum.hpp>
@@ -56,7 +56,7 @@ struct MCPBridgeRequest {
 struct MCPBridgeResponse {
     MCPBridgeFrameKind kind = MCPBridgeFrameKind::response;
     std::string identifier;                          // "id"
-    std::optional<MCPBridgeJSONValue> result;        // JSON null reads as absent
+    std::optional<JsonValue> result;        // JSON null reads as absent
     std::optional<MCPBridgeErrorPayload> error;
 
     /// Throws the error payload, or `missingResult`, or the decoding error of
@@ -82,11 +82,11 @@ struct MCPBridgeEvent {
 std::string encodeRequestFrame(const MCPBridgeRequest& request);
 MCPBridgeResponse decodeResponseFrame(std::string_view line);
 MCPBridgeEvent decodeEventFrame(std::string_view line);
-MCPBridgeResponse decodeResponse(const MCPBridgeJSONValue& frame);
-MCPBridgeEvent decodeEvent(const MCPBridgeJSONValue& frame);
+MCPBridgeResponse decodeResponse(const JsonValue& frame);
+MCPBridgeEvent decodeEvent(const JsonValue& frame);
 
 MCPBridgeRequest decodeRequestFrame(std::string_view line);
-MCPBridgeRequest decodeRequest(const MCPBridgeJSONValue& frame);
+MCPBridgeRequest decodeRequest(const JsonValue& frame);
 std::string encodeResponseFrame(const MCPBridgeResponse& response);
 std::string encodeEventFrame(const MCPBridgeEvent& event);
 

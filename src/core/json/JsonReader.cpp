@@ -37,8 +37,8 @@ public:
     /// Set when the builder itself refused the text (a number out of range).
     std::optional<std::string> refusal;
 
-    MCPBridgeJSONValue takeResult() {
-        MCPBridgeJSONValue result = std::move(values_.back());
+    JsonValue takeResult() {
+        JsonValue result = std::move(values_.back());
         values_.clear();
         return result;
     }
@@ -51,7 +51,7 @@ public:
         const auto first = values_.end() - static_cast<std::ptrdiff_t>(count);
         JsonArray elements(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
         values_.erase(first, values_.end());
-        values_.push_back(MCPBridgeJSONValue::array(std::move(elements)));
+        values_.push_back(JsonValue::array(std::move(elements)));
         return true;
     }
 
@@ -73,7 +73,7 @@ public:
         }
         values_.erase(firstValue, values_.end());
         keys_.erase(firstKey, keys_.end());
-        values_.push_back(MCPBridgeJSONValue::object(JsonObject(JsonObject::SortedUniqueKeys{}, std::move(members))));
+        values_.push_back(JsonValue::object(JsonObject(JsonObject::SortedUniqueKeys{}, std::move(members))));
         return true;
     }
 
@@ -82,7 +82,7 @@ public:
         return true;
     }
     bool on_string(string_view last, std::size_t, error_code&) {
-        values_.push_back(MCPBridgeJSONValue::string(finishText(last)));
+        values_.push_back(JsonValue::string(finishText(last)));
         return true;
     }
 
@@ -101,7 +101,7 @@ public:
     }
     bool on_int64(std::int64_t value, string_view, error_code&) {
         pending_.clear();
-        values_.push_back(MCPBridgeJSONValue::integer(value));
+        values_.push_back(JsonValue::integer(value));
         return true;
     }
     // Beyond the int64 range: the value becomes the nearest double.
@@ -127,12 +127,12 @@ public:
             }
             value = text.front() == '-' ? -0.0 : 0.0; // underflow rounds to zero
         }
-        values_.push_back(MCPBridgeJSONValue::number(value));
+        values_.push_back(JsonValue::number(value));
         return true;
     }
 
     bool on_bool(bool value, error_code&) {
-        values_.push_back(MCPBridgeJSONValue::boolean(value));
+        values_.push_back(JsonValue::boolean(value));
         return true;
     }
     bool on_null(error_code&) {
@@ -176,7 +176,7 @@ private:
         return numberText_;
     }
 
-    std::vector<MCPBridgeJSONValue> values_;
+    std::vector<JsonValue> values_;
     std::vector<std::string> keys_;
     std::vector<std::uint32_t> memberOrder_;
     std::string pending_;
@@ -195,7 +195,7 @@ boost::json::parse_options readerOptions() {
 
 } // namespace
 
-MCPBridgeJSONValue parseJson(std::string_view text) {
+JsonValue parseJson(std::string_view text) {
     boost::json::basic_parser<ValueBuilder> parser(readerOptions());
     error_code ec;
     const std::size_t consumed = parser.write_some(false, text.data(), text.size(), ec);

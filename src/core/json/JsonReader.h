@@ -2,7 +2,7 @@
 // fails cleanly instead of exhausting the stack.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <cstddef>
 #include <string_view>
@@ -16,6 +16,6 @@ inline constexpr std::size_t maximumJsonDepth = 4096;
 /// Parses exactly one JSON document (surrounding whitespace allowed).
 /// Throws `DecodingError` with a readable description on malformed text,
 /// invalid UTF-8, nesting deeper than `maximumJsonDepth`, or trailing data.
-MCPBridgeJSONValue parseJson(std::string_view text);
+JsonValue parseJson(std::string_view text);
 
 } // namespace ombrix

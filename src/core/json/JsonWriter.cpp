@@ -171,28 +171,28 @@ void JsonWriter::null() {
     out_.append("null", 4);
 }
 
-void JsonWriter::value(const MCPBridgeJSONValue& value) {
+void JsonWriter::value(const JsonValue& value) {
     switch (value.kind()) {
-    case MCPBridgeJSONValue::Kind::boolean:
+    case JsonValue::Kind::boolean:
         boolean(value.asBool());
         return;
-    case MCPBridgeJSONValue::Kind::integer:
+    case JsonValue::Kind::integer:
         integer(value.asInteger());
         return;
-    case MCPBridgeJSONValue::Kind::number:
+    case JsonValue::Kind::number:
         number(value.asDouble());
         return;
-    case MCPBridgeJSONValue::Kind::string:
+    case JsonValue::Kind::string:
         string(value.asString());
         return;
-    case MCPBridgeJSONValue::Kind::array:
+    case JsonValue::Kind::array:
         beginArray();
-        for (const MCPBridgeJSONValue& element : value.asArray()) {
+        for (const JsonValue& element : value.asArray()) {
             this->value(element);
         }
         endArray();
         return;
-    case MCPBridgeJSONValue::Kind::object:
+    case JsonValue::Kind::object:
         beginObject();
         for (const auto& [name, member] : value.asObject()) {
             key(name);
@@ -200,13 +200,13 @@ void JsonWriter::value(const MCPBridgeJSONValue& value) {
         }
         endObject();
         return;
-    case MCPBridgeJSONValue::Kind::null:
+    case JsonValue::Kind::null:
         null();
         return;
     }
 }
 
-std::string toJsonText(const MCPBridgeJSONValue& value, JsonTextStyle style) {
+std::string toJsonText(const JsonValue& value, JsonTextStyle style) {
     std::string out;
     JsonWriter writer(out, style);
     writer.value(value);

@@ -1,7 +1,7 @@
 // Writing values and records as JSON text in the system's four text forms.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <cstdint>
 #include <string>
@@ -50,7 +50,7 @@ public:
     void number(double value);
     void string(std::string_view value);
     void null();
-    void value(const MCPBridgeJSONValue& value);
+    void value(const JsonValue& value);
 
 private:
     void beforeValue();
@@ -64,6 +64,6 @@ private:
 };
 
 /// Writes one value as a whole document in the given style.
-std::string toJsonText(const MCPBridgeJSONValue& value, JsonTextStyle style = bridgeFrameStyle);
+std::string toJsonText(const JsonValue& value, JsonTextStyle style = bridgeFrameStyle);
 
 } // namespace ombrix

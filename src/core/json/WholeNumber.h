@@ -3,7 +3,7 @@
 // which may still be whole (2.0, 1e3).
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +12,7 @@
 namespace ombrix {
 
 /// Whether the value is an integer, or a finite double with no fraction.
-[[nodiscard]] inline bool isWholeNumber(const MCPBridgeJSONValue& value) {
+[[nodiscard]] inline bool isWholeNumber(const JsonValue& value) {
     if (value.isInteger()) {
         return true;
     }
@@ -25,7 +25,7 @@ namespace ombrix {
 
 /// The value as a signed 64-bit integer when it is whole and that type holds it
 /// exactly, else nothing.
-[[nodiscard]] inline std::optional<std::int64_t> wholeNumberWithinInt64(const MCPBridgeJSONValue& value) {
+[[nodiscard]] inline std::optional<std::int64_t> wholeNumberWithinInt64(const JsonValue& value) {
     if (value.isInteger()) {
         return value.asInteger();
     }

@@ -3,7 +3,7 @@
 // all by the same rules, so no record has coding of its own.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <boost/describe/class.hpp>
 
@@ -81,8 +81,8 @@ struct Attribute {
     std::optional<std::string> displayTitle;
     bool isUserCustom = false;
     std::string kind;
-    std::optional<MCPBridgeJSONValue> value;
-    std::optional<MCPBridgeJSONValue> extraValue;
+    std::optional<JsonValue> value;
+    std::optional<JsonValue> extraValue;
     std::optional<std::string> customSetterIdentifier;
 };
 BOOST_DESCRIBE_STRUCT(Attribute, (),
@@ -125,7 +125,7 @@ BOOST_DESCRIBE_STRUCT(DetailsReadResult, (), (details, failedIdentifiers))
 /// The one record the system builds itself (the `modify_attribute` value).
 struct AttributeValueInput {
     std::string kind;
-    std::optional<MCPBridgeJSONValue> data;
+    std::optional<JsonValue> data;
 };
 BOOST_DESCRIBE_STRUCT(AttributeValueInput, (), (kind, data))
 

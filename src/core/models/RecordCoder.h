@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/json/JsonWriter.h"
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/RecordCodingSupport.h"
 #include "core/models/ValueCoders.h"
 

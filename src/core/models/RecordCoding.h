@@ -12,7 +12,7 @@
 #include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
 #include "core/json/JsonWriter.h"
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/RecordCoder.h"
 #include "core/models/ValueCoders.h"
 

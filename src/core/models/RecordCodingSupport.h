@@ -2,7 +2,7 @@
 // and the decoding errors that name that place.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "core/json/DecodingError.h"
 #include "core/json/JsonWriter.h"
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/RecordCodingSupport.h"
 
 #include <boost/describe/enumerators.hpp>

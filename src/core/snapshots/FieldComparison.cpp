@@ -44,18 +44,18 @@ bool parentsDiffer(const SnapshotNodeIndex& base, NodePosition basePosition, con
     return !canonicallyEquivalent(base.objectIdentifierAt(baseParent), head.objectIdentifierAt(headParent));
 }
 
-MCPBridgeJSONValue optionalTextValue(const std::optional<std::string>& text) {
-    return text ? MCPBridgeJSONValue::string(*text) : MCPBridgeJSONValue::null();
+JsonValue optionalTextValue(const std::optional<std::string>& text) {
+    return text ? JsonValue::string(*text) : JsonValue::null();
 }
 
 } // namespace
 
-MCPBridgeJSONValue frameJsonValue(const Rect& frame) {
-    return MCPBridgeJSONValue::object(std::vector<JsonObject::Member>{
-        {"x", MCPBridgeJSONValue::number(frame.x)},
-        {"y", MCPBridgeJSONValue::number(frame.y)},
-        {"width", MCPBridgeJSONValue::number(frame.width)},
-        {"height", MCPBridgeJSONValue::number(frame.height)},
+JsonValue frameJsonValue(const Rect& frame) {
+    return JsonValue::object(std::vector<JsonObject::Member>{
+        {"x", JsonValue::number(frame.x)},
+        {"y", JsonValue::number(frame.y)},
+        {"width", JsonValue::number(frame.width)},
+        {"height", JsonValue::number(frame.height)},
     });
 }
 
@@ -105,19 +105,19 @@ std::vector<SnapshotFieldChange> FieldComparison::fieldChanges(const SnapshotNod
     }
     if ((changed & isHiddenChanged) != 0) {
         changes.push_back(
-            {"isHidden", MCPBridgeJSONValue::boolean(before.isHidden), MCPBridgeJSONValue::boolean(after.isHidden)});
+            {"isHidden", JsonValue::boolean(before.isHidden), JsonValue::boolean(after.isHidden)});
     }
     if ((changed & alphaChanged) != 0) {
         changes.push_back(
-            {"alpha", MCPBridgeJSONValue::number(before.alpha), MCPBridgeJSONValue::number(after.alpha)});
+            {"alpha", JsonValue::number(before.alpha), JsonValue::number(after.alpha)});
     }
     if ((changed & parentChanged) != 0) {
         changes.push_back({"parentObjectIdentifier", optionalTextValue(parentIdentifier(base, basePosition)),
                            optionalTextValue(parentIdentifier(head, headPosition))});
     }
     if ((changed & siblingIndexChanged) != 0) {
-        changes.push_back({"siblingIndex", MCPBridgeJSONValue::integer(base.siblingIndexAt(basePosition)),
-                           MCPBridgeJSONValue::integer(head.siblingIndexAt(headPosition))});
+        changes.push_back({"siblingIndex", JsonValue::integer(base.siblingIndexAt(basePosition)),
+                           JsonValue::integer(head.siblingIndexAt(headPosition))});
     }
     return changes;
 }

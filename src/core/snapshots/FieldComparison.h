@@ -4,7 +4,7 @@
 // JSON readings only for the entries it returns.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/InspectionModels.h"
 #include "core/snapshots/HierarchyDiffOptions.h"
 #include "core/snapshots/HierarchyDiffResult.h"
@@ -16,7 +16,7 @@
 namespace ombrix {
 
 /// A frame as the JSON object {"x","y","width","height"}, each a double.
-[[nodiscard]] MCPBridgeJSONValue frameJsonValue(const Rect& frame);
+[[nodiscard]] JsonValue frameJsonValue(const Rect& frame);
 
 /// Compares one view's base reading with its head reading (or a vanished view
 /// with the new one that took its place).

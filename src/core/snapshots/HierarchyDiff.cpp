@@ -1,6 +1,6 @@
 #include "core/snapshots/HierarchyDiff.h"
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/snapshots/CanonicalText.h"
 #include "core/snapshots/ComparedSide.h"
 #include "core/snapshots/FieldComparison.h"

@@ -3,7 +3,7 @@
 // records, so the generic record coder writes them as the tool's result.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/InspectionModels.h"
 
 #include <boost/describe/class.hpp>
@@ -41,8 +41,8 @@ BOOST_DESCRIBE_STRUCT(SnapshotNodeSummary, (),
 struct SnapshotFieldChange {
     /// "frame", "isHidden", "alpha", "parentObjectIdentifier" or "siblingIndex".
     std::string field;
-    MCPBridgeJSONValue before;
-    MCPBridgeJSONValue after;
+    JsonValue before;
+    JsonValue after;
 
     friend bool operator==(const SnapshotFieldChange&, const SnapshotFieldChange&) = default;
 };

@@ -1,6 +1,6 @@
 #include "core/snapshots/SnapshotStore.h"
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/snapshots/SnapshotError.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // arguments go to the host as they are, and the reply's record comes back.
 #pragma once
 
-#include "mcp/McpRequestContext.h"
-#include "mcp/McpToolResult.h"
+#include "mcp/RequestContext.h"
+#include "mcp/ToolResult.h"
 #include "server/BridgeParameters.h"
 #include "server/OmbrixServer.h"
 
@@ -25,10 +25,10 @@ struct BridgeMethod {
 
 /// Sends "Method" with every argument and answers with the `Result` record.
 template <class Result, BridgeMethod Method, class Arguments>
-boost::asio::awaitable<McpToolResult> forwardToHost(OmbrixServer& server, const McpRequestContext& context,
+boost::asio::awaitable<mcp::ToolResult> forwardToHost(OmbrixServer& server, const mcp::RequestContext& context,
                                                     Arguments arguments) {
     Result result = co_await server.callHost<Result>(context, Method.text, bridgeParameters(arguments));
-    co_return McpToolResult::record(result);
+    co_return mcp::ToolResult::record(result);
 }
 
 } // namespace ombrix::tools

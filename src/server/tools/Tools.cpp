@@ -32,7 +32,7 @@ namespace {
 struct PingHostArguments {};
 BOOST_DESCRIBE_STRUCT(PingHostArguments, (), ())
 
-boost::asio::awaitable<McpToolResult> runPingHost(OmbrixServer& server, const McpRequestContext& context,
+boost::asio::awaitable<mcp::ToolResult> runPingHost(OmbrixServer& server, const mcp::RequestContext& context,
                                                   PingHostArguments) {
     const MCPBridgeResponse response = co_await server.sendToHost(context, "ping", std::nullopt);
     if (response.error) {
@@ -42,10 +42,10 @@ boost::asio::awaitable<McpToolResult> runPingHost(OmbrixServer& server, const Mc
     if (response.result && response.result->isObject()) {
         const JsonValue* version = response.result->asObject().find("serverVersion");
         if (version != nullptr && version->isString()) {
-            co_return McpToolResult::text("Host MCPBridge alive (Ombrix " + version->asString() + ").");
+            co_return mcp::ToolResult::text("Host MCPBridge alive (Ombrix " + version->asString() + ").");
         }
     }
-    co_return McpToolResult::text("ok");
+    co_return mcp::ToolResult::text("ok");
 }
 
 } // namespace
@@ -70,9 +70,9 @@ namespace {
 struct ListTargetsArguments {};
 BOOST_DESCRIBE_STRUCT(ListTargetsArguments, (), ())
 
-boost::asio::awaitable<McpToolResult> runListTargets(OmbrixServer& server, const McpRequestContext& context,
+boost::asio::awaitable<mcp::ToolResult> runListTargets(OmbrixServer& server, const mcp::RequestContext& context,
                                                      ListTargetsArguments) {
-    co_return McpToolResult::list(co_await server.listTargets(context));
+    co_return mcp::ToolResult::list(co_await server.listTargets(context));
 }
 
 } // namespace
@@ -102,7 +102,7 @@ struct GetHierarchyArguments {
 BOOST_DESCRIBE_STRUCT(GetHierarchyArguments, (),
                       (targetIdentifier, rootObjectIdentifier, depth, includeLayoutGuides))
 
-boost::asio::awaitable<McpToolResult> runGetHierarchy(OmbrixServer& server, const McpRequestContext& context,
+boost::asio::awaitable<mcp::ToolResult> runGetHierarchy(OmbrixServer& server, const mcp::RequestContext& context,
                                                       GetHierarchyArguments arguments) {
     // Never sent as false: a host that predates the flag must see the same request.
     JsonObject parameters = arguments.includeLayoutGuides
@@ -110,7 +110,7 @@ boost::asio::awaitable<McpToolResult> runGetHierarchy(OmbrixServer& server, cons
                                 : bridgeParameters<&GetHierarchyArguments::includeLayoutGuides>(arguments);
     HierarchyReadResult read =
         co_await server.callHost<HierarchyReadResult>(context, "hierarchy.read", std::move(parameters));
-    co_return McpToolResult::list(read.roots);
+    co_return mcp::ToolResult::list(read.roots);
 }
 
 } // namespace
@@ -269,8 +269,8 @@ BOOST_DESCRIBE_STRUCT(TakeScreenshotArguments, (),
                       (targetIdentifier, objectIdentifier, mode, maximumPixelDimension,
                        acknowledgeSecureContent))
 
-boost::asio::awaitable<McpToolResult> runTakeScreenshot(OmbrixServer& server,
-                                                        const McpRequestContext& context,
+boost::asio::awaitable<mcp::ToolResult> runTakeScreenshot(OmbrixServer& server,
+                                                        const mcp::RequestContext& context,
                                                         TakeScreenshotArguments arguments) {
     // The acknowledgement only governs the check below; the host never sees it.
     JsonObject parameters = bridgeParameters<&TakeScreenshotArguments::acknowledgeSecureContent>(arguments);
@@ -290,7 +290,7 @@ boost::asio::awaitable<McpToolResult> runTakeScreenshot(OmbrixServer& server,
         throw HostClientError("The host returned image data that is not valid base64 ("
                               + std::to_string(screenshot.byteCount) + " bytes reported).");
     }
-    co_return McpToolResult::image(*bytes, std::move(screenshot.mimeType));
+    co_return mcp::ToolResult::image(*bytes, std::move(screenshot.mimeType));
 }
 
 } // namespace
@@ -414,8 +414,8 @@ struct CaptureSnapshotArguments {
 };
 BOOST_DESCRIBE_STRUCT(CaptureSnapshotArguments, (), (targetIdentifier, label, refreshFirst))
 
-boost::asio::awaitable<McpToolResult> runCaptureSnapshot(OmbrixServer& server,
-                                                         const McpRequestContext& context,
+boost::asio::awaitable<mcp::ToolResult> runCaptureSnapshot(OmbrixServer& server,
+                                                         const mcp::RequestContext& context,
                                                          CaptureSnapshotArguments arguments) {
     // The refresh and the read name the target alone: the whole tree, without layout guides.
     using Arguments = CaptureSnapshotArguments;
@@ -430,7 +430,7 @@ boost::asio::awaitable<McpToolResult> runCaptureSnapshot(OmbrixServer& server,
     const auto capturedAt = std::chrono::system_clock::now();
     SnapshotStore::StoreOutcome outcome = server.snapshotStore().store(
         std::move(arguments.targetIdentifier), std::move(arguments.label), std::move(read.roots), capturedAt);
-    co_return McpToolResult::record(SnapshotCaptureResult::capturing(
+    co_return mcp::ToolResult::record(SnapshotCaptureResult::capturing(
         *outcome.snapshot, arguments.refreshFirst, std::move(outcome.evictedIdentifiers)));
 }
 
@@ -468,13 +468,13 @@ struct ListSnapshotsArguments {
 };
 BOOST_DESCRIBE_STRUCT(ListSnapshotsArguments, (), (targetIdentifier))
 
-boost::asio::awaitable<McpToolResult> runListSnapshots(OmbrixServer& server, const McpRequestContext&,
+boost::asio::awaitable<mcp::ToolResult> runListSnapshots(OmbrixServer& server, const mcp::RequestContext&,
                                                        ListSnapshotsArguments arguments) {
     std::vector<SnapshotDescriptor> descriptors;
     for (const auto& snapshot : server.snapshotStore().allSnapshots(arguments.targetIdentifier)) {
         descriptors.push_back(SnapshotDescriptor::describing(*snapshot));
     }
-    co_return McpToolResult::list(descriptors);
+    co_return mcp::ToolResult::list(descriptors);
 }
 
 } // namespace
@@ -506,7 +506,7 @@ struct DropSnapshotArguments {
 };
 BOOST_DESCRIBE_STRUCT(DropSnapshotArguments, (), (snapshotIdentifier, targetIdentifier))
 
-boost::asio::awaitable<McpToolResult> runDropSnapshot(OmbrixServer& server, const McpRequestContext&,
+boost::asio::awaitable<mcp::ToolResult> runDropSnapshot(OmbrixServer& server, const mcp::RequestContext&,
                                                       DropSnapshotArguments arguments) {
     SnapshotStore& store = server.snapshotStore();
     SnapshotDropResult result;
@@ -522,7 +522,7 @@ boost::asio::awaitable<McpToolResult> runDropSnapshot(OmbrixServer& server, cons
     for (const auto& snapshot : store.allSnapshots()) {
         result.remainingSnapshotIdentifiers.push_back(snapshot->identifier());
     }
-    co_return McpToolResult::record(result);
+    co_return mcp::ToolResult::record(result);
 }
 
 } // namespace
@@ -571,7 +571,7 @@ BOOST_DESCRIBE_STRUCT(DiffSnapshotsArguments, (),
                        fields,
                        frameTolerance, limitPerCategory))
 
-boost::asio::awaitable<McpToolResult> runDiffSnapshots(OmbrixServer& server, const McpRequestContext&,
+boost::asio::awaitable<mcp::ToolResult> runDiffSnapshots(OmbrixServer& server, const mcp::RequestContext&,
                                                        DiffSnapshotsArguments arguments) {
     const SnapshotStore& store = server.snapshotStore();
     const auto base = store.snapshot(arguments.baseSnapshotIdentifier);
@@ -584,7 +584,7 @@ boost::asio::awaitable<McpToolResult> runDiffSnapshots(OmbrixServer& server, con
         .limitPerCategory =
             arguments.limitPerCategory.value_or(HierarchyDiffOptions::defaultLimitPerCategory),
     };
-    co_return McpToolResult::record(HierarchyDiff::compare(*base, *head, options));
+    co_return mcp::ToolResult::record(HierarchyDiff::compare(*base, *head, options));
 }
 
 } // namespace

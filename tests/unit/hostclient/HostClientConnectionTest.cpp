@@ -32,7 +32,7 @@ TEST_F(HostClientConnection, SocketPathsOf104BytesOrMoreAreRefusedWithoutConnect
     };
     const Case cases[] = {{"a", 103, true}, {"a", 104, false}, {"\xC3\xA9", 103, true}, {"\xC3\xA9", 104, false}};
     for (const Case& pathCase : cases) {
-        testing::TemporaryDirectory probe;
+        testSupport::TemporaryDirectory probe;
         const std::size_t directoryBytes = probe.path().string().size() + 1;
         std::string name;
         while (directoryBytes + name.size() + pathCase.unit.size() <= pathCase.totalBytes) name += pathCase.unit;

@@ -21,8 +21,8 @@ namespace ombrix {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using testing::HostReply;
-using testing::TestHost;
+using testSupport::HostReply;
+using testSupport::TestHost;
 
 inline JsonValue text(std::string value) { return JsonValue::string(std::move(value)); }
 
@@ -41,7 +41,7 @@ struct SendOutcome {
 class HostClientTest : public ::testing::Test {
 protected:
     asio::io_context context;
-    testing::LogCapture log;
+    testSupport::LogCapture log;
     TestHost host;
     std::unique_ptr<HostClient> client = makeClient(host.socketPath());
 
@@ -55,7 +55,7 @@ protected:
     /// Runs a test body written as a coroutine.
     template <typename Body>
     void run(Body body, std::chrono::milliseconds limit = 10s) {
-        testing::runCoroutine(context, std::move(body), limit);
+        testSupport::runCoroutine(context, std::move(body), limit);
     }
 
     /// Starts a send in a task of its own and returns where its outcome will land.

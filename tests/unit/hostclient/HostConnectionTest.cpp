@@ -17,7 +17,7 @@ namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using testing::TestHost;
+using testSupport::TestHost;
 
 // Notes what the connection reports; handling a line fails as it does when a
 // frame is too big to be held.
@@ -47,7 +47,7 @@ TEST(HostConnection, AFailureWhileHandlingALineEndsReadingAndIsReported) {
     const std::shared_ptr<HostConnection> connection =
         HostConnection::open(context.get_executor(), host.socketPath(), defaultMaximumLineLength, listener);
     connection->enqueueFrame("A", R"({"kind":"request","id":"A","method":"ping"})" "\n");
-    testing::runCoroutine(context, [&]() -> asio::awaitable<void> {
+    testSupport::runCoroutine(context, [&]() -> asio::awaitable<void> {
         asio::steady_timer timer(co_await asio::this_coro::executor);
         for (int waited = 0; listener.reports.empty() && waited < 5000; ++waited) {
             timer.expires_after(1ms);

@@ -22,7 +22,7 @@ std::string shortestText(double value) {
 }
 
 void expectSameBitsAfterReading(const std::string& text, double expected) {
-    const MCPBridgeJSONValue value = parseJson(text);
+    const JsonValue value = parseJson(text);
     ASSERT_TRUE(value.isDouble() || value.isInteger()) << text;
     if (value.isInteger()) {
         // Integral doubles are written without a fraction and read back as integers.
@@ -69,11 +69,11 @@ TEST(JsonNumberExactness, ShortestTextOfRandomBitPatternsReadsBackBitForBit) {
         ++checked;
         expectSameBitsAfterReading(shortestText(value), value);
         // The same through the writer, as an array element.
-        const std::string written = toJsonText(MCPBridgeJSONValue::array({MCPBridgeJSONValue::number(value)}));
+        const std::string written = toJsonText(JsonValue::array({JsonValue::number(value)}));
         std::string expected = "[";
         expected.append(shortestText(value)).push_back(']');
         EXPECT_EQ(written, expected);
-        const MCPBridgeJSONValue back = parseJson(written).asArray().front();
+        const JsonValue back = parseJson(written).asArray().front();
         if (back.isDouble()) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(back.asDouble()), std::bit_cast<std::uint64_t>(value)) << written;
         }
@@ -99,7 +99,7 @@ TEST(JsonNumberExactness, SeventeenDigitDoublesReadExactly) {
 
 TEST(JsonNumberExactness, IntegerExtremesRoundTrip) {
     for (const std::int64_t i : {INT64_MIN, INT64_MIN + 1, std::int64_t{-1}, std::int64_t{0}, INT64_MAX}) {
-        const MCPBridgeJSONValue back = parseJson(toJsonText(MCPBridgeJSONValue::integer(i)));
+        const JsonValue back = parseJson(toJsonText(JsonValue::integer(i)));
         ASSERT_TRUE(back.isInteger());
         EXPECT_EQ(back.asInteger(), i);
     }

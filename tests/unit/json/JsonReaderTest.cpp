@@ -11,11 +11,11 @@
 namespace ombrix {
 namespace {
 
-using Kind = MCPBridgeJSONValue::Kind;
+using Kind = JsonValue::Kind;
 
 struct ReadCase {
     std::string text;
-    MCPBridgeJSONValue expected;
+    JsonValue expected;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.text; }
@@ -24,14 +24,14 @@ class ReadsTheRightCase : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadsTheRightCase, KindAndPayload) {
     const ReadCase& c = GetParam();
-    const MCPBridgeJSONValue value = parseJson(c.text);
+    const JsonValue value = parseJson(c.text);
     EXPECT_EQ(value.kind(), c.expected.kind()) << c.text;
     EXPECT_EQ(value, c.expected) << c.text;
 }
 
-MCPBridgeJSONValue str(const char* s) { return MCPBridgeJSONValue::string(s); }
-MCPBridgeJSONValue integer(std::int64_t i) { return MCPBridgeJSONValue::integer(i); }
-MCPBridgeJSONValue dbl(double d) { return MCPBridgeJSONValue::number(d); }
+JsonValue str(const char* s) { return JsonValue::string(s); }
+JsonValue integer(std::int64_t i) { return JsonValue::integer(i); }
+JsonValue dbl(double d) { return JsonValue::number(d); }
 
 INSTANTIATE_TEST_SUITE_P(
     Scalars, ReadsTheRightCase,
@@ -43,26 +43,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"18446744073709551616", dbl(18446744073709551616.0)},
         ReadCase{"-9223372036854775809", dbl(-9223372036854775809.0)}, ReadCase{"0.5", dbl(0.5)},
         ReadCase{"1.5e-3", dbl(1.5e-3)}, ReadCase{"1.0", dbl(1.0)}, ReadCase{"2E3", dbl(2000.0)},
-        ReadCase{"-0.0", dbl(-0.0)}, ReadCase{"1e-400", dbl(0.0)}, ReadCase{"true", MCPBridgeJSONValue::boolean(true)},
-        ReadCase{"false", MCPBridgeJSONValue::boolean(false)}, ReadCase{"null", MCPBridgeJSONValue::null()},
+        ReadCase{"-0.0", dbl(-0.0)}, ReadCase{"1e-400", dbl(0.0)}, ReadCase{"true", JsonValue::boolean(true)},
+        ReadCase{"false", JsonValue::boolean(false)}, ReadCase{"null", JsonValue::null()},
         ReadCase{"\"12\"", str("12")}, ReadCase{"\"true\"", str("true")}, ReadCase{"\"\"", str("")},
         ReadCase{" \t\r\n 7 \n", integer(7)}, ReadCase{R"("a\/b\\c\"d\n\u00e9\ud83d\ude00")", str("a/b\\c\"d\n\xc3\xa9\xf0\x9f\x98\x80")},
         ReadCase{"\"caf\xc3\xa9\"", str("caf\xc3\xa9")}), CaseNumberName());
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, ReadsTheRightCase,
-    testing::Values(ReadCase{"[]", MCPBridgeJSONValue::array({})}, ReadCase{"{}", MCPBridgeJSONValue::object(JsonObject())},
-                    ReadCase{"[null]", MCPBridgeJSONValue::array({MCPBridgeJSONValue::null()})},
-                    ReadCase{R"({"a":null})", MCPBridgeJSONValue::object({{"a", MCPBridgeJSONValue::null()}})},
+    testing::Values(ReadCase{"[]", JsonValue::array({})}, ReadCase{"{}", JsonValue::object(JsonObject())},
+                    ReadCase{"[null]", JsonValue::array({JsonValue::null()})},
+                    ReadCase{R"({"a":null})", JsonValue::object({{"a", JsonValue::null()}})},
                     ReadCase{R"([1,"x",[true,{}],{"k":[2.5]}])",
-                             MCPBridgeJSONValue::array(
+                             JsonValue::array(
                                  {integer(1), str("x"),
-                                  MCPBridgeJSONValue::array({MCPBridgeJSONValue::boolean(true), MCPBridgeJSONValue::object(JsonObject())}),
-                                  MCPBridgeJSONValue::object({{"k", MCPBridgeJSONValue::array({dbl(2.5)})}})})},
+                                  JsonValue::array({JsonValue::boolean(true), JsonValue::object(JsonObject())}),
+                                  JsonValue::object({{"k", JsonValue::array({dbl(2.5)})}})})},
                     // Duplicate keys: the last one wins.
-                    ReadCase{R"({"a":1,"b":2,"a":3})", MCPBridgeJSONValue::object({{"a", integer(3)}, {"b", integer(2)}})},
+                    ReadCase{R"({"a":1,"b":2,"a":3})", JsonValue::object({{"a", integer(3)}, {"b", integer(2)}})},
                     ReadCase{R"({"a":1,"a":2,"a":{"x":1}})",
-                             MCPBridgeJSONValue::object({{"a", MCPBridgeJSONValue::object({{"x", integer(1)}})}})}), CaseNumberName());
+                             JsonValue::object({{"a", JsonValue::object({{"x", integer(1)}})}})}), CaseNumberName());
 
 TEST(JsonReader, NegativeZeroKeepsItsSignAsDouble) {
     EXPECT_TRUE(std::signbit(parseJson("-0.0").asDouble()));
@@ -71,7 +71,7 @@ TEST(JsonReader, NegativeZeroKeepsItsSignAsDouble) {
 }
 
 TEST(JsonReader, ObjectMembersAreSortedByKeyBytesAndFoundByExactKey) {
-    const MCPBridgeJSONValue value = parseJson(R"({"b":1,"a":2,"B":3,"aa":4,"é":5})");
+    const JsonValue value = parseJson(R"({"b":1,"a":2,"B":3,"aa":4,"é":5})");
     std::string order;
     for (const auto& [key, member] : value.asObject()) {
         order += key + ",";
@@ -84,7 +84,7 @@ TEST(JsonReader, ObjectMembersAreSortedByKeyBytesAndFoundByExactKey) {
 }
 
 TEST(JsonReader, StringsMayHoldEscapedNul) {
-    const MCPBridgeJSONValue value = parseJson(R"({"k\u0000":"a\u0000b"})");
+    const JsonValue value = parseJson(R"({"k\u0000":"a\u0000b"})");
     const auto& [key, member] = *value.asObject().begin();
     EXPECT_EQ(key, std::string("k\0", 2));
     EXPECT_EQ(member.asString(), std::string("a\0b", 3));
@@ -99,7 +99,7 @@ TEST(JsonReader, LongStringsAndManyMembersSurvive) {
         text += (i ? ",\"k" : "\"k") + std::to_string(499 - i) + "\":" + std::to_string(i);
     }
     text += "}";
-    const MCPBridgeJSONValue value = parseJson(text);
+    const JsonValue value = parseJson(text);
     const JsonObject& object = value.asObject();
     ASSERT_EQ(object.size(), 500U);
     EXPECT_EQ(*object.find("k0"), integer(499));
@@ -157,9 +157,9 @@ std::string viewTree(int levels) {
 }
 
 TEST(JsonReaderDepth, ThousandLevelViewTreeParses) {
-    const MCPBridgeJSONValue tree = parseJson(viewTree(1000));
+    const JsonValue tree = parseJson(viewTree(1000));
     int levels = 0;
-    const MCPBridgeJSONValue* node = &tree;
+    const JsonValue* node = &tree;
     while (node != nullptr) {
         ++levels;
         const JsonArray& children = node->asObject().find("children")->asArray();
@@ -182,8 +182,8 @@ TEST(JsonReaderDepth, LimitIsExactAndBeyondFailsCleanly) {
 
 TEST(JsonReaderDepth, DeepestValueCanBeComparedWrittenAndDestroyed) {
     const std::string text = nestedArrays(maximumJsonDepth);
-    const MCPBridgeJSONValue a = parseJson(text);
-    const MCPBridgeJSONValue b = parseJson(text);
+    const JsonValue a = parseJson(text);
+    const JsonValue b = parseJson(text);
     EXPECT_EQ(a, b);
     EXPECT_EQ(toJsonText(a), text);
 }

@@ -10,7 +10,7 @@
 
 namespace ombrix {
 
-inline void PrintTo(const MCPBridgeJSONValue& value, std::ostream* os) {
+inline void PrintTo(const JsonValue& value, std::ostream* os) {
     try {
         *os << toJsonText(value);
     } catch (const JsonWriteError&) {

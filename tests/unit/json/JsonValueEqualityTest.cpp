@@ -1,5 +1,5 @@
 #include "core/json/JsonReader.h"
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include "JsonTestPrinting.h"
 
@@ -11,7 +11,7 @@
 namespace ombrix {
 namespace {
 
-using V = MCPBridgeJSONValue;
+using V = JsonValue;
 
 const std::string eComposed = "caf\xc3\xa9";      // U+00E9
 const std::string eDecomposed = "cafe\xcc\x81";   // e + U+0301

@@ -12,7 +12,7 @@
 namespace ombrix {
 namespace {
 
-using V = MCPBridgeJSONValue;
+using V = JsonValue;
 
 struct WriteCase {
     V value;

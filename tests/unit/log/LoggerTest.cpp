@@ -49,7 +49,7 @@ TEST(Logger, WritesNoticeAndAboveByDefault) {
 }
 
 TEST(Logger, MinimumLevelAndModuleCanBeChanged) {
-    testing::LogCapture capture;
+    testSupport::LogCapture capture;
     Logger logger = capture.logger("x").withModule("ombrix_core");
     logger.setMinimumLevel(LogLevel::error);
     logger.warning("dropped");

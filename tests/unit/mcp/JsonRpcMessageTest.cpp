@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 class UndecodableLine : public testing::TestWithParam<std::string> {};
@@ -72,4 +72,4 @@ TEST(JsonRpcMessage, ParamsOfAnyKindAreKeptButOnlyObjectsHaveMembers) {
 }
 
 } // namespace
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -4,8 +4,8 @@
 #include "core/json/JsonReader.h"
 #include "core/json/JsonWriter.h"
 #include "mcp/JsonRpcMessage.h"
-#include "mcp/McpServerHandler.h"
-#include "mcp/McpSession.h"
+#include "mcp/ServerHandler.h"
+#include "mcp/Session.h"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace ombrix::testing_support {
+namespace ombrix::testSupport {
 
 /// Records what reaches it and answers as scripted.
-class RecordingHandler : public McpServerHandler {
+class RecordingHandler : public mcp::ServerHandler {
 public:
     struct ToolCall {
         std::string name;
@@ -28,54 +28,54 @@ public:
         std::string protocolVersion;
     };
 
-    const McpServerIdentity& identity() const override { return identity_; }
-    const std::vector<McpToolDescription>& tools() const override { return tools_; }
+    const mcp::ServerIdentity& identity() const override { return identity_; }
+    const std::vector<mcp::ToolDescription>& tools() const override { return tools_; }
 
-    boost::asio::awaitable<McpToolResult> callTool(const McpRequestContext& context, std::string name,
+    boost::asio::awaitable<mcp::ToolResult> callTool(const mcp::RequestContext& context, std::string name,
                                                    JsonObject arguments) override {
         toolCalls.push_back({name, arguments, context.protocolVersion});
         if (toolFailure) {
             throw std::runtime_error(*toolFailure);
         }
-        co_return McpToolResult::text("called " + name);
+        co_return mcp::ToolResult::text("called " + name);
     }
 
-    boost::asio::awaitable<std::vector<McpResource>> listResources(const McpRequestContext&) override {
-        co_return std::vector<McpResource>{};
+    boost::asio::awaitable<std::vector<mcp::Resource>> listResources(const mcp::RequestContext&) override {
+        co_return std::vector<mcp::Resource>{};
     }
 
-    std::vector<McpResourceTemplate> resourceTemplates() const override {
+    std::vector<mcp::ResourceTemplate> resourceTemplates() const override {
         return {{"test://items/{itemIdentifier}/detail", "Item detail", std::nullopt, "application/json"}};
     }
 
-    boost::asio::awaitable<std::vector<McpResourceContents>> readResource(const McpRequestContext&,
+    boost::asio::awaitable<std::vector<mcp::ResourceContents>> readResource(const mcp::RequestContext&,
                                                                           std::string uri) override {
         if (uri == "test://items") {
-            co_return std::vector<McpResourceContents>{{uri, "application/json", "[]"}};
+            co_return std::vector<mcp::ResourceContents>{{uri, "application/json", "[]"}};
         }
         if (uri == "test://broken") {
             throw std::runtime_error("host unreachable");
         }
-        throw McpError::resourceNotFound(uri);
+        throw mcp::Error::resourceNotFound(uri);
     }
 
     std::vector<ToolCall> toolCalls;
     std::optional<std::string> toolFailure;
 
 private:
-    McpServerIdentity identity_{"tester", "9.9", "A test server.", std::nullopt, std::nullopt};
-    std::vector<McpToolDescription> tools_{{"echo", "Echoes.", {}, McpToolHints{true, false, true, false}}};
+    mcp::ServerIdentity identity_{"tester", "9.9", "A test server.", std::nullopt, std::nullopt};
+    std::vector<mcp::ToolDescription> tools_{{"echo", "Echoes.", {}, mcp::ToolHints{true, false, true, false}}};
 };
 
 /// One session over a `RecordingHandler`; `send` answers one line as the
 /// transport would and returns the line it would write.
 class SessionHarness {
 public:
-    SessionHarness() : session(McpSession::create(handler)) {}
+    SessionHarness() : session(mcp::Session::create(handler)) {}
 
     /// The reply line, or nothing. Throws `DecodingError` for an undecodable line.
     std::optional<std::string> send(std::string_view line) {
-        std::vector<JsonRpcMessage> messages = decodeJsonRpcLine(line);
+        std::vector<mcp::JsonRpcMessage> messages = mcp::decodeJsonRpcLine(line);
         boost::asio::io_context context;
         std::optional<JsonValue> reply;
         boost::asio::co_spawn(
@@ -99,7 +99,7 @@ public:
     }
 
     RecordingHandler handler;
-    std::shared_ptr<McpSession> session;
+    std::shared_ptr<mcp::Session> session;
 };
 
-} // namespace ombrix::testing_support
+} // namespace ombrix::testSupport

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 // Feeds `input` through a pipe from another thread and collects every line, a
@@ -86,4 +86,4 @@ TEST(StdinLineReader, WaitsOnANonBlockingDescriptor) {
 }
 
 } // namespace
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -12,10 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
-using testing_support::RecordingHandler;
+using testSupport::RecordingHandler;
 
 struct Served {
     std::vector<std::string> output;  // the lines written to standard output
@@ -101,4 +101,4 @@ TEST(StdioTransport, ALinePastTheBoundIsSkippedWithOneLogLineAndServingGoesOn) {
 }
 
 } // namespace
-} // namespace ombrix
+} // namespace ombrix::mcp

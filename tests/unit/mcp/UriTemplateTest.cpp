@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 using Variables = UriTemplate::Variables;
@@ -76,4 +76,4 @@ TEST(UriSyntax, AcceptsUriReferencesAndRefusesOtherTexts) {
 }
 
 } // namespace
-} // namespace ombrix
+} // namespace ombrix::mcp

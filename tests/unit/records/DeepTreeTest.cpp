@@ -44,7 +44,7 @@ TEST(DeepTree, ThousandLevelsDecodeAndEncodeBack) {
     const auto result = decodeRecordFromJson<HierarchyReadResult>(text);
     EXPECT_EQ(depthOf(result), 1000U);
     EXPECT_EQ(recordToJsonText(result, bridgeFrameStyle), text);
-    EXPECT_EQ(recordToJsonValue(result).kind(), MCPBridgeJSONValue::Kind::object);
+    EXPECT_EQ(recordToJsonValue(result).kind(), JsonValue::Kind::object);
 }
 
 TEST(DeepTree, DeepestAdmittedTreeDecodes) {

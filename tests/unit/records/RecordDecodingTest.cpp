@@ -283,7 +283,7 @@ TEST(RecordDecoding, JsonValueFieldsTakeAnyValueButNullIsAbsent) {
     EXPECT_EQ(attributes[0].value, parseJson(R"({"alpha":0.5,"red":1})"));
     EXPECT_FALSE(attributes[0].extraValue.has_value());
     EXPECT_FALSE(attributes[0].displayTitle.has_value());
-    EXPECT_EQ(attributes[1].value, MCPBridgeJSONValue::boolean(false));
+    EXPECT_EQ(attributes[1].value, JsonValue::boolean(false));
     EXPECT_EQ(attributes[1].displayTitle, "Hidden");
     EXPECT_EQ(attributes[2].value, parseJson(R"([null,"s",2])"));
     EXPECT_TRUE(result.detailsCached);
@@ -294,7 +294,7 @@ TEST(RecordDecoding, JsonValueFieldsTakeAnyValueButNullIsAbsent) {
     const auto nullData = decodeRecordFromJson<AttributeValueInput>(R"({"kind":"color","data":null})");
     EXPECT_FALSE(nullData.data.has_value());
     const auto boolData = decodeRecordFromJson<AttributeValueInput>(R"({"kind":"bool","data":true})");
-    EXPECT_EQ(boolData.data, MCPBridgeJSONValue::boolean(true));
+    EXPECT_EQ(boolData.data, JsonValue::boolean(true));
 }
 
 TEST(RecordDecoding, OptionalNestedRecordAndList) {

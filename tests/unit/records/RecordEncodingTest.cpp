@@ -59,7 +59,7 @@ TEST(RecordEncoding, SlashEscapingBelongsToTheWriter) {
 }
 
 TEST(RecordEncoding, JsonValueNullCaseIsWrittenButAbsentIsNot) {
-    const AttributeValueInput withNull{"color", MCPBridgeJSONValue::null()};
+    const AttributeValueInput withNull{"color", JsonValue::null()};
     const AttributeValueInput withoutData{"bool", std::nullopt};
     EXPECT_EQ(recordToJsonText(withNull, toolResultTextStyle), R"({"data":null,"kind":"color"})");
     EXPECT_EQ(recordToJsonText(withoutData, toolResultTextStyle), R"({"kind":"bool"})");
@@ -90,7 +90,7 @@ TEST(RecordEncoding, NonFiniteNumberFailsTheWholeText) {
     node.alpha = std::numeric_limits<double>::quiet_NaN();
     EXPECT_THROW((void)recordToJsonText(node, toolResultTextStyle), JsonWriteError);
     Attribute attribute;
-    attribute.value = MCPBridgeJSONValue::number(std::numeric_limits<double>::infinity());
+    attribute.value = JsonValue::number(std::numeric_limits<double>::infinity());
     EXPECT_THROW((void)recordToJsonText(attribute, bridgeFrameStyle), JsonWriteError);
 }
 
@@ -100,13 +100,13 @@ TEST(RecordEncoding, JsonValueFormMatchesTheText) {
     result.requestedValue = {"rect", parseJson(R"({"x":0,"y":0,"width":2.5,"height":1})")};
     result.effectiveAttribute.identifier = "A";
     result.effectiveAttribute.kind = "rect";
-    result.effectiveAttribute.value = MCPBridgeJSONValue::null();
+    result.effectiveAttribute.value = JsonValue::null();
     result.frame = {1, 2, 3, 4};
     result.alpha = 0.25;
 
     // (Compared as text: reading "1" back would give the integer case, not 1.0.)
-    const MCPBridgeJSONValue value = recordToJsonValue(result);
-    EXPECT_EQ(value.asObject().find("frame")->asObject().find("x")->kind(), MCPBridgeJSONValue::Kind::number);
+    const JsonValue value = recordToJsonValue(result);
+    EXPECT_EQ(value.asObject().find("frame")->asObject().find("x")->kind(), JsonValue::Kind::number);
     EXPECT_EQ(toJsonText(value, toolResultTextStyle), recordToJsonText(result, toolResultTextStyle));
     EXPECT_NE(toJsonText(value, bridgeFrameStyle).find(R"("value":null)"), std::string::npos);
 }

@@ -59,7 +59,7 @@ protected:
 
     template <typename Body>
     void run(Body body) {
-        testing::runCoroutine(context, std::move(body));
+        testSupport::runCoroutine(context, std::move(body));
     }
 
     [[nodiscard]] std::size_t deliveredCount(const std::string& uri) const {
@@ -235,7 +235,7 @@ TEST_F(ResourceUpdateCoalescerTest, FlushDeliversEverythingPendingAtOnce) {
     std::vector<std::string> uris;
     for (const Delivery& delivery : *deliveries) uris.push_back(delivery.uri);
     EXPECT_EQ(uris, (std::vector<std::string>{"ombrix://targets", "ombrix://targets/b/hierarchy"}));
-    testing::runFor(context, window + 50ms);  // the cancelled windows must stay silent
+    testSupport::runFor(context, window + 50ms);  // the cancelled windows must stay silent
     EXPECT_EQ(deliveries->size(), 2u);
 }
 

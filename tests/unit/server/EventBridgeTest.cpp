@@ -18,12 +18,12 @@ using namespace std::chrono_literals;
 class EventBridge : public ServerTest {
 protected:
     /// Initialises `target` and subscribes it to `uri`, as a client would.
-    void initialiseAndSubscribe(const std::shared_ptr<McpSession>& target, const std::string& uri) {
+    void initialiseAndSubscribe(const std::shared_ptr<mcp::Session>& target, const std::string& uri) {
         for (const std::string& line :
              {std::string(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})"),
               R"({"jsonrpc":"2.0","id":2,"method":"resources/subscribe","params":{"uri":")" + uri + R"("}})"}) {
-            testing::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {
-                co_await target->handleLine(decodeJsonRpcLine(line));
+            testSupport::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {
+                co_await target->handleLine(mcp::decodeJsonRpcLine(line));
             });
         }
     }
@@ -38,7 +38,7 @@ protected:
     }
 
     std::vector<std::string> written;
-    McpSession::Output recordLines = [this](const JsonValue& message) {
+    mcp::Session::Output recordLines = [this](const JsonValue& message) {
         written.push_back(toJsonText(message, stdoutLineStyle));
     };
 };
@@ -61,13 +61,13 @@ TEST_F(EventBridge, AFailedWriteLosesOnlyThatNotification) {
     // With the output gone (the transport has ended), notifications are dropped.
     session->detachOutput();
     host.pushEvent("targets.detached");
-    testing::runFor(context, 150ms);
+    testSupport::runFor(context, 150ms);
     EXPECT_EQ(written.size(), 1u);
 }
 
 TEST_F(EventBridge, AServerGoneWithUpdatesPendingAndEventsInFlightTouchesNothing) {
     auto doomed = std::make_unique<OmbrixServer>(hostClientFor(host, shortRequestTimeout));
-    const std::shared_ptr<McpSession> through = McpSession::create(*doomed);
+    const std::shared_ptr<mcp::Session> through = mcp::Session::create(*doomed);
     initialiseAndSubscribe(through, "ombrix://targets");
     through->attachOutput(recordLines);
     callOn(*doomed, "ping_host", "{}", "2025-11-25", through);
@@ -81,7 +81,7 @@ TEST_F(EventBridge, AServerGoneWithUpdatesPendingAndEventsInFlightTouchesNothing
     // The first event's update is waiting for its window, and later events
     // may still be queued for the handler.
     doomed.reset();
-    testing::runFor(context, 150ms);
+    testSupport::runFor(context, 150ms);
     for (const std::string& line : written) {
         EXPECT_EQ(line, R"({"jsonrpc":"2.0","method":"notifications/resources/list_changed"})");
     }

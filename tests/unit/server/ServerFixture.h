@@ -6,7 +6,7 @@
 #include "core/bridge/HostClient.h"
 #include "core/json/JsonReader.h"
 #include "core/json/JsonWriter.h"
-#include "mcp/McpSession.h"
+#include "mcp/Session.h"
 #include "server/OmbrixServer.h"
 #include "support/LogCapture.h"
 #include "support/RunCoroutine.h"
@@ -20,8 +20,8 @@
 
 namespace ombrix {
 
-using testing::HostReply;
-using testing::TestHost;
+using testSupport::HostReply;
+using testSupport::TestHost;
 
 class ServerTest : public ::testing::Test {
 protected:
@@ -29,10 +29,10 @@ protected:
     static constexpr double shortRequestTimeout = 0.3;
 
     boost::asio::io_context context;
-    testing::LogCapture log;
+    testSupport::LogCapture log;
     TestHost host;
     OmbrixServer server{hostClientFor(host, shortRequestTimeout)};
-    std::shared_ptr<McpSession> session = McpSession::create(server);
+    std::shared_ptr<mcp::Session> session = mcp::Session::create(server);
 
     std::unique_ptr<HostClient> hostClientFor(const TestHost& target, double requestTimeout) {
         return std::make_unique<HostClient>(
@@ -42,16 +42,16 @@ protected:
     /// Calls the tool through the server's tools/call hook and returns the
     /// result as the JSON the reply carries.
     JsonValue call(const std::string& name, std::string_view argumentsJson = "{}",
-                   std::string protocolVersion = "2025-11-25", std::shared_ptr<McpSession> through = nullptr) {
+                   std::string protocolVersion = "2025-11-25", std::shared_ptr<mcp::Session> through = nullptr) {
         return callOn(server, name, argumentsJson, std::move(protocolVersion), std::move(through));
     }
 
     JsonValue callOn(OmbrixServer& target, const std::string& name, std::string_view argumentsJson = "{}",
-                     std::string protocolVersion = "2025-11-25", std::shared_ptr<McpSession> through = nullptr) {
-        const McpRequestContext request{through ? through : session, std::move(protocolVersion)};
+                     std::string protocolVersion = "2025-11-25", std::shared_ptr<mcp::Session> through = nullptr) {
+        const mcp::RequestContext request{through ? through : session, std::move(protocolVersion)};
         JsonObject arguments = parseJson(argumentsJson).asObject();
-        McpToolResult result;
-        testing::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {
+        mcp::ToolResult result;
+        testSupport::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {
             result = co_await target.callTool(request, name, std::move(arguments));
         });
         return std::move(result).toJson(protocolVersion);

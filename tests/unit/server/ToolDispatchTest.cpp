@@ -72,7 +72,7 @@ TEST_F(ToolDispatch, TheSessionIsCapturedByTheFirstHostReachingCallEvenWhenItFai
     EXPECT_EQ(server.capturedSession(), session);
 
     // Kept for good: a later call through another session changes nothing.
-    const std::shared_ptr<McpSession> other = McpSession::create(server);
+    const std::shared_ptr<mcp::Session> other = mcp::Session::create(server);
     call("ping_host", "{}", "2025-11-25", other);
     EXPECT_EQ(server.capturedSession(), session);
 }

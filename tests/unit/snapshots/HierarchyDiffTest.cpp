@@ -13,10 +13,10 @@
 namespace ombrix {
 namespace {
 
-using testing::framed;
-using testing::snapshotOf;
-using testing::Texts;
-using testing::view;
+using testSupport::framed;
+using testSupport::snapshotOf;
+using testSupport::Texts;
+using testSupport::view;
 
 HierarchyDiffOptions options(std::vector<std::string> fields = {"structure", "frames", "visibility"},
                              double frameTolerance = 0.5, std::int64_t limit = 100,
@@ -55,7 +55,7 @@ std::vector<ViewNode> workedExampleHead() {
 }
 
 TEST(HierarchyDiff, ReportsTheWorkedExample) {
-    const HierarchyDiffResult result = diff(testing::workedExampleBase(), workedExampleHead());
+    const HierarchyDiffResult result = diff(testSupport::workedExampleBase(), workedExampleHead());
 
     HierarchyDiffResult expected;
     expected.baseSnapshotIdentifier = "snapshot-1";
@@ -76,7 +76,7 @@ TEST(HierarchyDiff, ReportsTheWorkedExample) {
 
 TEST(HierarchyDiff, ATighterToleranceReportsTheSmallMove) {
     const HierarchyDiffResult result =
-        diff(testing::workedExampleBase(), workedExampleHead(), options({"structure", "frames", "visibility"}, 0.3));
+        diff(testSupport::workedExampleBase(), workedExampleHead(), options({"structure", "frames", "visibility"}, 0.3));
     ASSERT_EQ(result.changed.size(), 1U);
     EXPECT_EQ(result.changed[0],
               (ChangedSnapshotNode{"a4", "L", "W > L",
@@ -85,7 +85,7 @@ TEST(HierarchyDiff, ATighterToleranceReportsTheSmallMove) {
 }
 
 TEST(HierarchyDiff, IdenticalSnapshotsShowNoChange) {
-    const HierarchyDiffResult result = diff(testing::workedExampleBase(), testing::workedExampleBase());
+    const HierarchyDiffResult result = diff(testSupport::workedExampleBase(), testSupport::workedExampleBase());
     EXPECT_TRUE(result.added.empty());
     EXPECT_TRUE(result.removed.empty());
     EXPECT_TRUE(result.replaced.empty());
@@ -171,8 +171,8 @@ TEST(HierarchyDiff, StructureOnlyReportsANewParentAndPosition) {
     EXPECT_EQ(result.changed[0].pathDescription, "W > P > M");
     EXPECT_EQ(result.changed[0].changes,
               (std::vector<SnapshotFieldChange>{
-                  {"parentObjectIdentifier", MCPBridgeJSONValue::string("q"), MCPBridgeJSONValue::string("p")},
-                  {"siblingIndex", MCPBridgeJSONValue::integer(0), MCPBridgeJSONValue::integer(1)}}));
+                  {"parentObjectIdentifier", JsonValue::string("q"), JsonValue::string("p")},
+                  {"siblingIndex", JsonValue::integer(0), JsonValue::integer(1)}}));
     EXPECT_EQ(identifiersOf(result.added), (Texts{"x"}));
 }
 
@@ -195,10 +195,10 @@ TEST(HierarchyDiff, ReportsEveryChangedFieldInOrder) {
     EXPECT_EQ(result.changed[1].changes,
               (std::vector<SnapshotFieldChange>{
                   {"frame", frameJsonValue(Rect{0, 0, 100, 50}), frameJsonValue(Rect{0, 0, 100, 51})},
-                  {"isHidden", MCPBridgeJSONValue::boolean(false), MCPBridgeJSONValue::boolean(true)},
-                  {"alpha", MCPBridgeJSONValue::number(1), MCPBridgeJSONValue::number(0.5)},
-                  {"parentObjectIdentifier", MCPBridgeJSONValue::string("w"), MCPBridgeJSONValue::string("z")},
-                  {"siblingIndex", MCPBridgeJSONValue::integer(0), MCPBridgeJSONValue::integer(1)}}));
+                  {"isHidden", JsonValue::boolean(false), JsonValue::boolean(true)},
+                  {"alpha", JsonValue::number(1), JsonValue::number(0.5)},
+                  {"parentObjectIdentifier", JsonValue::string("w"), JsonValue::string("z")},
+                  {"siblingIndex", JsonValue::integer(0), JsonValue::integer(1)}}));
 }
 
 TEST(HierarchyDiff, ParentReadingsAreNullForRoots) {
@@ -209,10 +209,10 @@ TEST(HierarchyDiff, ParentReadingsAreNullForRoots) {
     ASSERT_EQ(result.changed.size(), 3U);
     EXPECT_EQ(result.changed[0].objectIdentifier, "v");
     EXPECT_EQ(result.changed[0].changes[0],
-              (SnapshotFieldChange{"parentObjectIdentifier", MCPBridgeJSONValue::string("w"), MCPBridgeJSONValue::null()}));
+              (SnapshotFieldChange{"parentObjectIdentifier", JsonValue::string("w"), JsonValue::null()}));
     EXPECT_EQ(result.changed[2].objectIdentifier, "r");
     EXPECT_EQ(result.changed[2].changes[0],
-              (SnapshotFieldChange{"parentObjectIdentifier", MCPBridgeJSONValue::null(), MCPBridgeJSONValue::string("w")}));
+              (SnapshotFieldChange{"parentObjectIdentifier", JsonValue::null(), JsonValue::string("w")}));
 }
 
 TEST(HierarchyDiff, CountsOnlyDifferencesBeyondTheTolerance) {

@@ -11,11 +11,11 @@
 namespace ombrix {
 namespace {
 
-using testing::Texts;
-using testing::view;
+using testSupport::Texts;
+using testSupport::view;
 
 TEST(SnapshotNodeIndex, IndexesTheWorkedExample) {
-    const std::vector<ViewNode> roots = testing::workedExampleBase();
+    const std::vector<ViewNode> roots = testSupport::workedExampleBase();
     const SnapshotNodeIndex index(roots);
 
     EXPECT_EQ(index.nodeCount(), 4);
@@ -183,11 +183,11 @@ TEST(SnapshotNodeIndex, MatchesIdentifiersAsUnicodeText) {
 }
 
 TEST(SnapshotNodeIndex, EqualityComparesEveryPart) {
-    const std::vector<ViewNode> base = testing::workedExampleBase();
-    std::vector<ViewNode> same = testing::workedExampleBase();
-    std::vector<ViewNode> moved = testing::workedExampleBase();
+    const std::vector<ViewNode> base = testSupport::workedExampleBase();
+    std::vector<ViewNode> same = testSupport::workedExampleBase();
+    std::vector<ViewNode> moved = testSupport::workedExampleBase();
     (*moved[0].children)[1].frame.x = 3;
-    std::vector<ViewNode> repeated = testing::workedExampleBase();
+    std::vector<ViewNode> repeated = testSupport::workedExampleBase();
     repeated.push_back(view("a1", "W"));
 
     const SnapshotNodeIndex index(base);
@@ -216,7 +216,7 @@ TEST(SnapshotNodeIndex, IndexesAVeryDeepChainWithoutRecursion) {
     }
     std::vector<ViewNode> roots;
     roots.push_back(std::move(chain));
-    const auto snapshot = testing::snapshotOf("snapshot-1", std::move(roots));
+    const auto snapshot = testSupport::snapshotOf("snapshot-1", std::move(roots));
     const SnapshotNodeIndex& index = snapshot->index();
 
     EXPECT_EQ(index.nodeCount(), levels);

@@ -14,14 +14,14 @@
 namespace ombrix {
 namespace {
 
-using testing::framed;
-using testing::snapshotOf;
-using testing::view;
+using testSupport::framed;
+using testSupport::snapshotOf;
+using testSupport::view;
 
 std::string text(const auto& record) { return recordToJsonText(record, stdoutLineStyle); }
 
 TEST(SnapshotRecordsJson, WritesTheWorkedExampleDiff) {
-    const auto base = snapshotOf("snapshot-1", testing::workedExampleBase());
+    const auto base = snapshotOf("snapshot-1", testSupport::workedExampleBase());
     const auto head = snapshotOf(
         "snapshot-2", {view("a1", "W",
                             {view("b2", "V", {view("b3", "B")}), framed(view("a4", "L"), Rect{0.4, 0, 100, 50}),

@@ -16,8 +16,8 @@
 namespace ombrix {
 namespace {
 
-using testing::Texts;
-using testing::view;
+using testSupport::Texts;
+using testSupport::view;
 
 std::vector<std::string> identifiersOf(const std::vector<std::shared_ptr<const HierarchySnapshot>>& snapshots) {
     std::vector<std::string> identifiers;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace ombrix::testing {
+namespace ombrix::testSupport {
 
 using Texts = std::vector<std::string>;
 
@@ -47,4 +47,4 @@ inline std::vector<ViewNode> workedExampleBase() {
     return {view("a1", "W", {view("a2", "V", {view("a3", "B")}), view("a4", "L")})};
 }
 
-} // namespace ombrix::testing
+} // namespace ombrix::testSupport

@@ -1,6 +1,6 @@
-#include "mcp/McpResourceTypes.h"
+#include "mcp/ResourceTypes.h"
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 using Members = std::vector<JsonObject::Member>;
@@ -23,8 +23,8 @@ JsonValue listResult(const char* key, const std::vector<T>& items, Encode encode
 
 } // namespace
 
-JsonValue resourceListResult(const std::vector<McpResource>& resources) {
-    return listResult("resources", resources, [](const McpResource& resource) {
+JsonValue resourceListResult(const std::vector<Resource>& resources) {
+    return listResult("resources", resources, [](const Resource& resource) {
         Members members{{"uri", JsonValue::string(resource.uri)}, {"name", JsonValue::string(resource.name)}};
         addOptional(members, "description", resource.description);
         addOptional(members, "mimeType", resource.mimeType);
@@ -32,8 +32,8 @@ JsonValue resourceListResult(const std::vector<McpResource>& resources) {
     });
 }
 
-JsonValue resourceTemplateListResult(const std::vector<McpResourceTemplate>& templates) {
-    return listResult("resourceTemplates", templates, [](const McpResourceTemplate& resourceTemplate) {
+JsonValue resourceTemplateListResult(const std::vector<ResourceTemplate>& templates) {
+    return listResult("resourceTemplates", templates, [](const ResourceTemplate& resourceTemplate) {
         Members members{{"uriTemplate", JsonValue::string(resourceTemplate.uriTemplate)},
                         {"name", JsonValue::string(resourceTemplate.name)}};
         addOptional(members, "description", resourceTemplate.description);
@@ -42,12 +42,12 @@ JsonValue resourceTemplateListResult(const std::vector<McpResourceTemplate>& tem
     });
 }
 
-JsonValue resourceReadResult(const std::vector<McpResourceContents>& contents) {
-    return listResult("contents", contents, [](const McpResourceContents& item) {
+JsonValue resourceReadResult(const std::vector<ResourceContents>& contents) {
+    return listResult("contents", contents, [](const ResourceContents& item) {
         Members members{{"uri", JsonValue::string(item.uri)}, {"text", JsonValue::string(item.text)}};
         addOptional(members, "mimeType", item.mimeType);
         return JsonValue::object(std::move(members));
     });
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "core/errors/DescribedError.h"
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 /// JSON-RPC and MCP error codes used by the session layer.
 namespace JsonRpcErrorCode {
@@ -24,17 +24,17 @@ inline constexpr int unsupportedProtocolVersion = -32004;
 } // namespace JsonRpcErrorCode
 
 /// An error reply: the description is the reply's "message"; `data()` its optional "data".
-class McpError : public DescribedError {
+class Error : public DescribedError {
 public:
-    McpError(int code, std::string message, std::optional<JsonValue> data = std::nullopt)
+    Error(int code, std::string message, std::optional<JsonValue> data = std::nullopt)
         : DescribedError(std::move(message)), code_(code), data_(std::move(data)) {}
 
     [[nodiscard]] int code() const { return code_; }
     [[nodiscard]] const std::optional<JsonValue>& data() const { return data_; }
 
     /// The reply to a resources/read whose URI names no resource.
-    static McpError resourceNotFound(const std::string& uri) {
-        return McpError(JsonRpcErrorCode::resourceNotFound, "Resource not found: " + uri);
+    static Error resourceNotFound(const std::string& uri) {
+        return Error(JsonRpcErrorCode::resourceNotFound, "Resource not found: " + uri);
     }
 
 private:
@@ -42,4 +42,4 @@ private:
     std::optional<JsonValue> data_;
 };
 
-} // namespace ombrix
+} // namespace ombrix::mcp

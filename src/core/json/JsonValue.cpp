@@ -1,4 +1,4 @@
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include "core/json/SmallStableSort.h"
 
@@ -67,8 +67,8 @@ bool doublesEqual(double a, double b) {
 }
 
 // Whether `b` has a key canonically equivalent to `key` holding a value equal to `value`.
-bool hasEquivalentMember(const JsonObject& b, const std::string& key, const MCPBridgeJSONValue& value) {
-    if (const MCPBridgeJSONValue* exact = b.find(key); exact != nullptr && *exact == value) {
+bool hasEquivalentMember(const JsonObject& b, const std::string& key, const JsonValue& value) {
+    if (const JsonValue* exact = b.find(key); exact != nullptr && *exact == value) {
         return true;
     }
     return std::any_of(b.begin(), b.end(), [&](const JsonObject::Member& member) {
@@ -116,7 +116,7 @@ JsonObject::JsonObject(SortedUniqueKeys, std::vector<Member> members) : members_
                               [](const Member& a, const Member& b) { return !(a.first < b.first); }) == members_.end());
 }
 
-const MCPBridgeJSONValue* JsonObject::find(std::string_view key) const {
+const JsonValue* JsonObject::find(std::string_view key) const {
     const auto it = std::lower_bound(members_.begin(), members_.end(), key,
                                      [](const Member& member, std::string_view k) { return std::string_view(member.first) < k; });
     if (it == members_.end() || it->first != key) {
@@ -126,7 +126,7 @@ const MCPBridgeJSONValue* JsonObject::find(std::string_view key) const {
 }
 
 const std::string* JsonObject::findString(std::string_view key) const {
-    const MCPBridgeJSONValue* value = find(key);
+    const JsonValue* value = find(key);
     return value != nullptr && value->isString() ? &value->asString() : nullptr;
 }
 
@@ -144,7 +144,7 @@ bool operator==(const JsonObject& a, const JsonObject& b) {
     return everyMemberMatched(a, b) && everyMemberMatched(b, a);
 }
 
-MCPBridgeJSONValue::~MCPBridgeJSONValue() {
+JsonValue::~JsonValue() {
     if (!std::holds_alternative<ArrayPtr>(storage_) && !std::holds_alternative<ObjectPtr>(storage_)) {
         return;
     }
@@ -157,17 +157,17 @@ MCPBridgeJSONValue::~MCPBridgeJSONValue() {
         --destructionDepth;
         return;
     }
-    std::vector<MCPBridgeJSONValue> pending;
+    std::vector<JsonValue> pending;
     releaseChildrenInto(pending);
     while (!pending.empty()) {
-        MCPBridgeJSONValue last = std::move(pending.back());
+        JsonValue last = std::move(pending.back());
         pending.pop_back();
         last.releaseChildrenInto(pending);
         // `last` now holds at most an empty container: its destruction recurses no further.
     }
 }
 
-void MCPBridgeJSONValue::releaseChildrenInto(std::vector<MCPBridgeJSONValue>& out) {
+void JsonValue::releaseChildrenInto(std::vector<JsonValue>& out) {
     // Only the sole owner may take the children; a shared container stays intact for its other owners.
     if (auto* array = std::get_if<ArrayPtr>(&storage_); array != nullptr && array->use_count() == 1 && !(*array)->empty()) {
         JsonArray& elements = **array;
@@ -183,48 +183,48 @@ void MCPBridgeJSONValue::releaseChildrenInto(std::vector<MCPBridgeJSONValue>& ou
     }
 }
 
-MCPBridgeJSONValue MCPBridgeJSONValue::boolean(bool value) { return MCPBridgeJSONValue(std::in_place_type<bool>, std::move(value)); }
+JsonValue JsonValue::boolean(bool value) { return JsonValue(std::in_place_type<bool>, std::move(value)); }
 
-MCPBridgeJSONValue MCPBridgeJSONValue::integer(std::int64_t value) {
-    return MCPBridgeJSONValue(std::in_place_type<std::int64_t>, std::move(value));
+JsonValue JsonValue::integer(std::int64_t value) {
+    return JsonValue(std::in_place_type<std::int64_t>, std::move(value));
 }
 
-MCPBridgeJSONValue MCPBridgeJSONValue::number(double value) { return MCPBridgeJSONValue(std::in_place_type<double>, std::move(value)); }
+JsonValue JsonValue::number(double value) { return JsonValue(std::in_place_type<double>, std::move(value)); }
 
-MCPBridgeJSONValue MCPBridgeJSONValue::string(std::string value) {
-    return MCPBridgeJSONValue(std::in_place_type<std::string>, std::move(value));
+JsonValue JsonValue::string(std::string value) {
+    return JsonValue(std::in_place_type<std::string>, std::move(value));
 }
 
-MCPBridgeJSONValue MCPBridgeJSONValue::array(JsonArray elements) {
-    return MCPBridgeJSONValue(std::in_place_type<ArrayPtr>, std::make_shared<JsonArray>(std::move(elements)));
+JsonValue JsonValue::array(JsonArray elements) {
+    return JsonValue(std::in_place_type<ArrayPtr>, std::make_shared<JsonArray>(std::move(elements)));
 }
 
-MCPBridgeJSONValue MCPBridgeJSONValue::object(JsonObject members) {
-    return MCPBridgeJSONValue(std::in_place_type<ObjectPtr>, std::make_shared<JsonObject>(std::move(members)));
+JsonValue JsonValue::object(JsonObject members) {
+    return JsonValue(std::in_place_type<ObjectPtr>, std::make_shared<JsonObject>(std::move(members)));
 }
 
-MCPBridgeJSONValue MCPBridgeJSONValue::object(std::vector<JsonObject::Member> members) {
+JsonValue JsonValue::object(std::vector<JsonObject::Member> members) {
     return object(JsonObject(std::move(members)));
 }
 
-bool operator==(const MCPBridgeJSONValue& a, const MCPBridgeJSONValue& b) {
+bool operator==(const JsonValue& a, const JsonValue& b) {
     if (a.kind() != b.kind()) {
         return false;
     }
     switch (a.kind()) {
-    case MCPBridgeJSONValue::Kind::boolean:
+    case JsonValue::Kind::boolean:
         return a.asBool() == b.asBool();
-    case MCPBridgeJSONValue::Kind::integer:
+    case JsonValue::Kind::integer:
         return a.asInteger() == b.asInteger();
-    case MCPBridgeJSONValue::Kind::number:
+    case JsonValue::Kind::number:
         return doublesEqual(a.asDouble(), b.asDouble());
-    case MCPBridgeJSONValue::Kind::string:
+    case JsonValue::Kind::string:
         return canonicallyEquivalent(a.asString(), b.asString());
-    case MCPBridgeJSONValue::Kind::array:
+    case JsonValue::Kind::array:
         return a.asArray() == b.asArray();
-    case MCPBridgeJSONValue::Kind::object:
+    case JsonValue::Kind::object:
         return a.asObject() == b.asObject();
-    case MCPBridgeJSONValue::Kind::null:
+    case JsonValue::Kind::null:
         return true;
     }
     return false;

@@ -1,14 +1,14 @@
-#include "mcp/McpSession.h"
+#include "mcp/Session.h"
 
 #include "core/errors/DescribedError.h"
 #include "mcp/JsonRpcReply.h"
-#include "mcp/McpError.h"
-#include "mcp/McpServerHandler.h"
+#include "mcp/Error.h"
+#include "mcp/ServerHandler.h"
 #include "mcp/ProtocolVersion.h"
 
 #include <exception>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 // A line's replies: nothing, a bare reply, or an array of two or more.
@@ -31,52 +31,52 @@ bool isLoneUngatedMessage(const std::vector<JsonRpcMessage>& messages) {
         || ProtocolVersion::marker(message) == ProtocolVersion::v2026_07_28;
 }
 
-McpError unsupportedVersion(const std::string& requested) {
+Error unsupportedVersion(const std::string& requested) {
     JsonArray supported;
     for (std::string_view version : ProtocolVersion::offered) {
         supported.push_back(JsonValue::string(std::string(version)));
     }
     auto data = JsonValue::object(std::vector<JsonObject::Member>{
         {"requested", JsonValue::string(requested)}, {"supported", JsonValue::array(std::move(supported))}});
-    return McpError(JsonRpcErrorCode::unsupportedProtocolVersion, "Unsupported protocol version", std::move(data));
+    return Error(JsonRpcErrorCode::unsupportedProtocolVersion, "Unsupported protocol version", std::move(data));
 }
 
 } // namespace
 
-std::shared_ptr<McpSession> McpSession::create(McpServerHandler& handler) {
-    return std::shared_ptr<McpSession>(new McpSession(handler));
+std::shared_ptr<Session> Session::create(ServerHandler& handler) {
+    return std::shared_ptr<Session>(new Session(handler));
 }
 
-McpSession::McpSession(McpServerHandler& handler) : handler_(handler) {}
+Session::Session(ServerHandler& handler) : handler_(handler) {}
 
-void McpSession::attachOutput(Output output) {
+void Session::attachOutput(Output output) {
     output_ = std::move(output);
 }
 
-void McpSession::detachOutput() {
+void Session::detachOutput() {
     output_ = nullptr;
 }
 
-void McpSession::sendNotification(std::string_view method, std::optional<JsonValue> params) {
+void Session::sendNotification(std::string_view method, std::optional<JsonValue> params) {
     if (output_) {
         output_(notificationMessage(method, std::move(params)));
     }
 }
 
-void McpSession::sendResourceListChanged() {
+void Session::sendResourceListChanged() {
     sendNotification("notifications/resources/list_changed");
 }
 
-void McpSession::sendResourceUpdated(std::string_view uri) {
+void Session::sendResourceUpdated(std::string_view uri) {
     sendNotification("notifications/resources/updated",
                      JsonValue::object(std::vector<JsonObject::Member>{{"uri", JsonValue::string(std::string(uri))}}));
 }
 
-bool McpSession::isSubscribed(std::string_view uri) const {
+bool Session::isSubscribed(std::string_view uri) const {
     return subscribedUris_.find(uri) != subscribedUris_.end();
 }
 
-boost::asio::awaitable<std::optional<JsonValue>> McpSession::handleLine(std::vector<JsonRpcMessage> messages) {
+boost::asio::awaitable<std::optional<JsonValue>> Session::handleLine(std::vector<JsonRpcMessage> messages) {
     if (messages.empty()) {
         co_return std::nullopt;
     }
@@ -92,7 +92,7 @@ boost::asio::awaitable<std::optional<JsonValue>> McpSession::handleLine(std::vec
     co_return collectReplies(std::move(replies));
 }
 
-std::optional<std::optional<JsonValue>> McpSession::refusal(const std::vector<JsonRpcMessage>& messages) {
+std::optional<std::optional<JsonValue>> Session::refusal(const std::vector<JsonRpcMessage>& messages) {
     const JsonRpcMessage& first = messages.front();
     if (first.isRequest() && first.method == "initialize") {
         // Set before the request is answered: the rest of the line is past the gate.
@@ -101,7 +101,7 @@ std::optional<std::optional<JsonValue>> McpSession::refusal(const std::vector<Js
     }
     if (!initialised_ && !isLoneUngatedMessage(messages)) {
         JsonArray errors;
-        const McpError notInitialised(JsonRpcErrorCode::serverError, "Session not initialized. Send initialize first.");
+        const Error notInitialised(JsonRpcErrorCode::serverError, "Session not initialized. Send initialize first.");
         for (const JsonRpcMessage& message : messages) {
             if (message.isRequest()) {
                 errors.push_back(errorReply(message.id, notInitialised));
@@ -112,7 +112,7 @@ std::optional<std::optional<JsonValue>> McpSession::refusal(const std::vector<Js
     if (messages.size() >= 2) {
         const std::string version = negotiatedVersion_.value_or(std::string(ProtocolVersion::fallback));
         if (!ProtocolVersion::allowsBatches(version)) {
-            return errorReply(std::nullopt, McpError(JsonRpcErrorCode::invalidRequest,
+            return errorReply(std::nullopt, Error(JsonRpcErrorCode::invalidRequest,
                                                      "JSON-RPC batching is not supported in protocol version "
                                                          + version + "."));
         }
@@ -120,7 +120,7 @@ std::optional<std::optional<JsonValue>> McpSession::refusal(const std::vector<Js
     return std::nullopt;
 }
 
-boost::asio::awaitable<std::optional<JsonValue>> McpSession::handleMessage(const JsonRpcMessage& message) {
+boost::asio::awaitable<std::optional<JsonValue>> Session::handleMessage(const JsonRpcMessage& message) {
     switch (message.kind) {
     case JsonRpcMessage::Kind::request:
         co_return co_await answerRequest(message);
@@ -137,27 +137,27 @@ boost::asio::awaitable<std::optional<JsonValue>> McpSession::handleMessage(const
     co_return std::nullopt;
 }
 
-boost::asio::awaitable<std::optional<JsonValue>> McpSession::answerRequest(const JsonRpcMessage& request) {
+boost::asio::awaitable<std::optional<JsonValue>> Session::answerRequest(const JsonRpcMessage& request) {
     const JsonValue& id = *request.id;
-    std::optional<McpError> failure;
+    std::optional<Error> failure;
     std::optional<JsonValue> result;
     try {
         const std::optional<std::string> marker = ProtocolVersion::marker(request);
         if (request.method != "server/discover" && marker && !ProtocolVersion::isKnown(*marker)) {
             throw unsupportedVersion(*marker);
         }
-        const McpRequestContext context{shared_from_this(), versionInForce(request)};
+        const RequestContext context{shared_from_this(), versionInForce(request)};
         result = co_await dispatch(request, context);
-    } catch (const McpError& error) {
+    } catch (const Error& error) {
         failure = error;
     } catch (const std::exception& error) {
-        failure = McpError(JsonRpcErrorCode::internalError, std::string(descriptionOf(error)));
+        failure = Error(JsonRpcErrorCode::internalError, std::string(descriptionOf(error)));
     }
     co_return failure ? errorReply(id, *failure) : resultReply(id, std::move(*result));
 }
 
-boost::asio::awaitable<JsonValue> McpSession::dispatch(const JsonRpcMessage& request,
-                                                       const McpRequestContext& context) {
+boost::asio::awaitable<JsonValue> Session::dispatch(const JsonRpcMessage& request,
+                                                       const RequestContext& context) {
     const std::string& method = request.method;
     if (method == "initialize") {
         co_return initialize(request);
@@ -198,14 +198,14 @@ boost::asio::awaitable<JsonValue> McpSession::dispatch(const JsonRpcMessage& req
     if (method == "logging/setLevel") {
         co_return setLogLevel(request);
     }
-    throw McpError(JsonRpcErrorCode::methodNotFound, "Method not found");
+    throw Error(JsonRpcErrorCode::methodNotFound, "Method not found");
 }
 
-std::string McpSession::versionInForce(const JsonRpcMessage& request) const {
+std::string Session::versionInForce(const JsonRpcMessage& request) const {
     if (negotiatedVersion_) {
         return *negotiatedVersion_;
     }
     return ProtocolVersion::marker(request).value_or(std::string(ProtocolVersion::fallback));
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

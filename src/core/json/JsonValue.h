@@ -12,14 +12,14 @@
 
 namespace ombrix {
 
-class MCPBridgeJSONValue;
+class JsonValue;
 
 /// An immutable JSON object: members kept sorted by key bytes, each key once.
 /// Sorting at construction gives the "keys sorted" text forms for free and
 /// makes duplicate-key handling (last one wins) a linear pass.
 class JsonObject {
 public:
-    using Member = std::pair<std::string, MCPBridgeJSONValue>;
+    using Member = std::pair<std::string, JsonValue>;
 
     JsonObject() = default;
     /// Takes members in any order; when a key repeats, the last occurrence wins.
@@ -31,11 +31,11 @@ public:
     JsonObject(SortedUniqueKeys, std::vector<Member> members);
 
     /// The member under exactly this key (byte comparison), or nullptr.
-    [[nodiscard]] const MCPBridgeJSONValue* find(std::string_view key) const;
+    [[nodiscard]] const JsonValue* find(std::string_view key) const;
     /// The text of the member under exactly this key when that member is a
     /// string, else nullptr.
     [[nodiscard]] const std::string* findString(std::string_view key) const;
-    // Defined below MCPBridgeJSONValue: clang needs the member type complete
+    // Defined below JsonValue: clang needs the member type complete
     // before it compiles these bodies.
     [[nodiscard]] std::size_t size() const;
     [[nodiscard]] bool empty() const;
@@ -47,37 +47,37 @@ public:
     friend bool operator==(const JsonObject& a, const JsonObject& b);
 
 private:
-    friend class MCPBridgeJSONValue;
+    friend class JsonValue;
     std::vector<Member> members_;
 };
 
-using JsonArray = std::vector<MCPBridgeJSONValue>;
+using JsonArray = std::vector<JsonValue>;
 
 /// A JSON value of exactly seven cases. Arrays and objects are shared
 /// immutably, so copies are cheap; nothing refers back into a value.
-class MCPBridgeJSONValue {
+class JsonValue {
 public:
     enum class Kind : std::uint8_t { boolean, integer, number, string, array, object, null };
 
     /// The null case; also the default.
-    MCPBridgeJSONValue() = default;
-    MCPBridgeJSONValue(const MCPBridgeJSONValue&) = default;
-    MCPBridgeJSONValue(MCPBridgeJSONValue&&) noexcept = default;
-    MCPBridgeJSONValue& operator=(const MCPBridgeJSONValue&) = default;
-    MCPBridgeJSONValue& operator=(MCPBridgeJSONValue&&) noexcept = default;
+    JsonValue() = default;
+    JsonValue(const JsonValue&) = default;
+    JsonValue(JsonValue&&) noexcept = default;
+    JsonValue& operator=(const JsonValue&) = default;
+    JsonValue& operator=(JsonValue&&) noexcept = default;
     /// Releases nested containers without recursion, so that the deepest
     /// values the reader admits never exhaust the stack.
-    ~MCPBridgeJSONValue();
+    ~JsonValue();
 
-    static MCPBridgeJSONValue boolean(bool value);
-    static MCPBridgeJSONValue integer(std::int64_t value);
+    static JsonValue boolean(bool value);
+    static JsonValue integer(std::int64_t value);
     /// The double case (named `number` because `double` is a keyword).
-    static MCPBridgeJSONValue number(double value);
-    static MCPBridgeJSONValue string(std::string value);
-    static MCPBridgeJSONValue array(JsonArray elements);
-    static MCPBridgeJSONValue object(JsonObject members);
-    static MCPBridgeJSONValue object(std::vector<JsonObject::Member> members);
-    static MCPBridgeJSONValue null() { return {}; }
+    static JsonValue number(double value);
+    static JsonValue string(std::string value);
+    static JsonValue array(JsonArray elements);
+    static JsonValue object(JsonObject members);
+    static JsonValue object(std::vector<JsonObject::Member> members);
+    static JsonValue null() { return {}; }
 
     [[nodiscard]] Kind kind() const { return static_cast<Kind>(storage_.index()); }
     [[nodiscard]] bool isBool() const { return kind() == Kind::boolean; }
@@ -112,7 +112,7 @@ public:
 
     /// Equality by the bridge's rules: different cases never equal, doubles
     /// by IEEE comparison, strings (and object keys) by canonical equivalence.
-    friend bool operator==(const MCPBridgeJSONValue& a, const MCPBridgeJSONValue& b);
+    friend bool operator==(const JsonValue& a, const JsonValue& b);
 
 private:
     friend class JsonObject;
@@ -125,10 +125,10 @@ private:
     using Storage = std::variant<bool, std::int64_t, double, std::string, ArrayPtr, ObjectPtr, std::monostate>;
 
     template <typename T>
-    explicit MCPBridgeJSONValue(std::in_place_type_t<T> tag, T&& payload) : storage_(tag, std::forward<T>(payload)) {}
+    explicit JsonValue(std::in_place_type_t<T> tag, T&& payload) : storage_(tag, std::forward<T>(payload)) {}
 
     // Moves the children of a container this value alone owns into `out`.
-    void releaseChildrenInto(std::vector<MCPBridgeJSONValue>& out);
+    void releaseChildrenInto(std::vector<JsonValue>& out);
 
     Storage storage_{std::in_place_type<std::monostate>};
 };
@@ -146,8 +146,6 @@ inline std::vector<JsonObject::Member>::const_iterator JsonObject::end() const {
     return members_.end();
 }
 
-/// General-purpose name for the same type, used where nothing bridge-specific is meant.
-using JsonValue = MCPBridgeJSONValue;
 
 /// Whether two texts are canonically equivalent Unicode (equal after NFC).
 bool canonicallyEquivalent(std::string_view a, std::string_view b);

@@ -1,9 +1,9 @@
 // The requests the session answers itself, and the parameter checks of the
 // requests it hands to the server's handler.
 #include "core/errors/DescribedError.h"
-#include "mcp/McpError.h"
-#include "mcp/McpServerHandler.h"
-#include "mcp/McpSession.h"
+#include "mcp/Error.h"
+#include "mcp/ServerHandler.h"
+#include "mcp/Session.h"
 #include "mcp/ProtocolVersion.h"
 #include "mcp/UriTemplate.h"
 
@@ -12,7 +12,7 @@
 #include <cctype>
 #include <exception>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 using Members = std::vector<JsonObject::Member>;
@@ -54,8 +54,8 @@ const std::string* stringMember(const JsonValue* object, std::string_view key) {
 
 } // namespace
 
-JsonValue McpSession::serverInfo() const {
-    const McpServerIdentity& identity = handler_.identity();
+JsonValue Session::serverInfo() const {
+    const ServerIdentity& identity = handler_.identity();
     Members members{{"name", JsonValue::string(identity.name)}, {"version", JsonValue::string(identity.version)}};
     if (identity.description) {
         members.emplace_back("description", JsonValue::string(*identity.description));
@@ -69,7 +69,7 @@ JsonValue McpSession::serverInfo() const {
     return JsonValue::object(std::move(members));
 }
 
-JsonValue McpSession::initialize(const JsonRpcMessage& request) {
+JsonValue Session::initialize(const JsonRpcMessage& request) {
     const std::string* requested = request.stringParam("protocolVersion");
     // Any version not offered is answered with the fallback, never refused.
     negotiatedVersion_ = requested != nullptr && ProtocolVersion::isOffered(*requested)
@@ -80,31 +80,31 @@ JsonValue McpSession::initialize(const JsonRpcMessage& request) {
                                      {"serverInfo", serverInfo()}});
 }
 
-JsonValue McpSession::discover() const {
+JsonValue Session::discover() const {
     return JsonValue::object(Members{{"capabilities", capabilities()},
                                      {"resultType", JsonValue::string("complete")},
                                      {"serverInfo", serverInfo()},
                                      {"supportedVersions", offeredVersions()}});
 }
 
-JsonValue McpSession::toolList() const {
+JsonValue Session::toolList() const {
     try {
         return toolListResult(handler_.tools());
     } catch (const std::exception&) {
-        throw McpError(JsonRpcErrorCode::internalError, "Failed to encode tools list");
+        throw Error(JsonRpcErrorCode::internalError, "Failed to encode tools list");
     }
 }
 
-JsonValue McpSession::promptGet(const JsonRpcMessage& request) {
+JsonValue Session::promptGet(const JsonRpcMessage& request) {
     // There are no prompts; a named one is missing the same way a tool would be.
     const std::string* name = request.stringParam("name");
     if (name == nullptr) {
-        throw McpError(JsonRpcErrorCode::invalidParams, "Missing prompt name");
+        throw Error(JsonRpcErrorCode::invalidParams, "Missing prompt name");
     }
-    throw McpError(JsonRpcErrorCode::serverError, "The tool '" + *name + "' was not found on the server");
+    throw Error(JsonRpcErrorCode::serverError, "The tool '" + *name + "' was not found on the server");
 }
 
-JsonValue McpSession::complete(const JsonRpcMessage& request) const {
+JsonValue Session::complete(const JsonRpcMessage& request) const {
     // Nothing is ever completed; a reference to a parameter of a resource
     // template is answered in the fuller form.
     const JsonValue* reference = request.param("ref");
@@ -112,7 +112,7 @@ JsonValue McpSession::complete(const JsonRpcMessage& request) const {
     const std::string* uri = stringMember(reference, "uri");
     const std::string* argumentName = stringMember(request.param("argument"), "name");
     if (referenceType != nullptr && *referenceType == "ref/resource" && uri != nullptr && argumentName != nullptr) {
-        for (const McpResourceTemplate& resourceTemplate : handler_.resourceTemplates()) {
+        for (const ResourceTemplate& resourceTemplate : handler_.resourceTemplates()) {
             const std::vector<std::string> variables = UriTemplate(resourceTemplate.uriTemplate).variableNames();
             if (resourceTemplate.uriTemplate == *uri
                 && std::find(variables.begin(), variables.end(), *argumentName) != variables.end()) {
@@ -127,10 +127,10 @@ JsonValue McpSession::complete(const JsonRpcMessage& request) const {
     return JsonValue::object(Members{{"completion", JsonValue::object(Members{{"values", JsonValue::array(JsonArray{})}})}});
 }
 
-JsonValue McpSession::setLogLevel(const JsonRpcMessage& request) {
+JsonValue Session::setLogLevel(const JsonRpcMessage& request) {
     const std::string* level = request.stringParam("level");
     if (level == nullptr) {
-        throw McpError(JsonRpcErrorCode::invalidParams, "Invalid parameters: 'level' parameter is required");
+        throw Error(JsonRpcErrorCode::invalidParams, "Invalid parameters: 'level' parameter is required");
     }
     const std::string normalised = lowercased(*level);
     if (std::find(validLogLevels.begin(), validLogLevels.end(), normalised) == validLogLevels.end()) {
@@ -139,15 +139,15 @@ JsonValue McpSession::setLogLevel(const JsonRpcMessage& request) {
             message += (index == 0 ? "" : ", ");
             message += validLogLevels[index];
         }
-        throw McpError(JsonRpcErrorCode::invalidParams, message);
+        throw Error(JsonRpcErrorCode::invalidParams, message);
     }
     return emptyObject();
 }
 
-JsonValue McpSession::changeSubscription(const JsonRpcMessage& request, bool subscribe) {
+JsonValue Session::changeSubscription(const JsonRpcMessage& request, bool subscribe) {
     const std::string* uri = request.stringParam("uri");
     if (uri == nullptr) {
-        throw McpError(JsonRpcErrorCode::invalidParams, "Invalid parameters: 'uri' parameter is required");
+        throw Error(JsonRpcErrorCode::invalidParams, "Invalid parameters: 'uri' parameter is required");
     }
     if (subscribe) {
         subscribedUris_.insert(*uri);
@@ -157,33 +157,33 @@ JsonValue McpSession::changeSubscription(const JsonRpcMessage& request, bool sub
     return emptyObject();
 }
 
-boost::asio::awaitable<JsonValue> McpSession::callTool(const JsonRpcMessage& request,
-                                                       const McpRequestContext& context) {
+boost::asio::awaitable<JsonValue> Session::callTool(const JsonRpcMessage& request,
+                                                       const RequestContext& context) {
     const std::string* name = request.stringParam("name");
     if (name == nullptr) {
-        throw McpError(JsonRpcErrorCode::invalidParams, "Invalid params: missing tool name");
+        throw Error(JsonRpcErrorCode::invalidParams, "Invalid params: missing tool name");
     }
     const JsonValue* arguments = request.param("arguments");
     JsonObject argumentObject = arguments != nullptr && arguments->isObject() ? arguments->asObject() : JsonObject{};
-    McpToolResult result = co_await handler_.callTool(context, *name, std::move(argumentObject));
+    ToolResult result = co_await handler_.callTool(context, *name, std::move(argumentObject));
     co_return std::move(result).toJson(context.protocolVersion);
 }
 
-boost::asio::awaitable<JsonValue> McpSession::readResource(const JsonRpcMessage& request,
-                                                           const McpRequestContext& context) {
+boost::asio::awaitable<JsonValue> Session::readResource(const JsonRpcMessage& request,
+                                                           const RequestContext& context) {
     const std::string* uri = request.stringParam("uri");
     if (uri == nullptr) {
-        throw McpError(JsonRpcErrorCode::invalidParams, "Invalid or missing URI parameter");
+        throw Error(JsonRpcErrorCode::invalidParams, "Invalid or missing URI parameter");
     }
-    std::vector<McpResourceContents> contents;
+    std::vector<ResourceContents> contents;
     try {
         contents = co_await handler_.readResource(context, *uri);
-    } catch (const McpError&) {
+    } catch (const Error&) {
         throw;
     } catch (const std::exception& error) {
-        throw McpError(JsonRpcErrorCode::serverError, "Error getting resource: " + std::string(descriptionOf(error)));
+        throw Error(JsonRpcErrorCode::serverError, "Error getting resource: " + std::string(descriptionOf(error)));
     }
     co_return resourceReadResult(contents);
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

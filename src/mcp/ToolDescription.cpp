@@ -1,15 +1,15 @@
-#include "mcp/McpToolDescription.h"
+#include "mcp/ToolDescription.h"
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 using Members = std::vector<JsonObject::Member>;
 
-JsonValue typeOnlySchema(McpSchemaType type) {
+JsonValue typeOnlySchema(SchemaType type) {
     return JsonValue::object(Members{{"type", JsonValue::string(std::string(schemaTypeName(type)))}});
 }
 
-JsonValue parameterSchema(const McpToolParameter& parameter) {
+JsonValue parameterSchema(const ToolParameter& parameter) {
     Members schema{{"type", JsonValue::string(std::string(schemaTypeName(parameter.type)))}};
     if (parameter.itemType) {
         schema.emplace_back("items", typeOnlySchema(*parameter.itemType));
@@ -25,7 +25,7 @@ JsonValue parameterSchema(const McpToolParameter& parameter) {
 
 // A tool without parameters gets a closed, bare schema; one with parameters
 // lists them and repeats the tool's description.
-JsonValue inputSchema(const McpToolDescription& tool) {
+JsonValue inputSchema(const ToolDescription& tool) {
     Members schema{{"type", JsonValue::string("object")}};
     if (tool.parameters.empty()) {
         schema.emplace_back("additionalProperties", JsonValue::boolean(false));
@@ -33,7 +33,7 @@ JsonValue inputSchema(const McpToolDescription& tool) {
     }
     Members properties;
     JsonArray required;
-    for (const McpToolParameter& parameter : tool.parameters) {
+    for (const ToolParameter& parameter : tool.parameters) {
         properties.emplace_back(parameter.name, parameterSchema(parameter));
         if (parameter.required) {
             required.push_back(JsonValue::string(parameter.name));
@@ -49,7 +49,7 @@ JsonValue inputSchema(const McpToolDescription& tool) {
     return JsonValue::object(std::move(schema));
 }
 
-JsonValue annotations(const McpToolHints& hints) {
+JsonValue annotations(const ToolHints& hints) {
     Members members;
     const auto add = [&members](bool isSet, const char* name) {
         if (isSet) {
@@ -65,19 +65,19 @@ JsonValue annotations(const McpToolHints& hints) {
 
 } // namespace
 
-std::string_view schemaTypeName(McpSchemaType type) {
+std::string_view schemaTypeName(SchemaType type) {
     switch (type) {
-    case McpSchemaType::string: return "string";
-    case McpSchemaType::number: return "number";
-    case McpSchemaType::integer: return "integer";
-    case McpSchemaType::boolean: return "boolean";
-    case McpSchemaType::array: return "array";
-    case McpSchemaType::object: return "object";
+    case SchemaType::string: return "string";
+    case SchemaType::number: return "number";
+    case SchemaType::integer: return "integer";
+    case SchemaType::boolean: return "boolean";
+    case SchemaType::array: return "array";
+    case SchemaType::object: return "object";
     }
     return "string";
 }
 
-JsonValue toolDescriptionToJson(const McpToolDescription& tool) {
+JsonValue toolDescriptionToJson(const ToolDescription& tool) {
     Members members{{"name", JsonValue::string(tool.name)}, {"inputSchema", inputSchema(tool)}};
     if (tool.description) {
         members.emplace_back("description", JsonValue::string(*tool.description));
@@ -88,13 +88,13 @@ JsonValue toolDescriptionToJson(const McpToolDescription& tool) {
     return JsonValue::object(std::move(members));
 }
 
-JsonValue toolListResult(const std::vector<McpToolDescription>& tools) {
+JsonValue toolListResult(const std::vector<ToolDescription>& tools) {
     JsonArray list;
     list.reserve(tools.size());
-    for (const McpToolDescription& tool : tools) {
+    for (const ToolDescription& tool : tools) {
         list.push_back(toolDescriptionToJson(tool));
     }
     return JsonValue::object(Members{{"tools", JsonValue::array(std::move(list))}});
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
-struct McpServerIdentity {
+struct ServerIdentity {
     std::string name;
     std::string version;
     std::optional<std::string> description;
@@ -14,4 +14,4 @@ struct McpServerIdentity {
     std::optional<std::string> websiteUrl;
 };
 
-} // namespace ombrix
+} // namespace ombrix::mcp

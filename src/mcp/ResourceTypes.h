@@ -1,16 +1,16 @@
 // What a server hands the session layer for the resources/* requests.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 /// One entry of the resources/list result.
-struct McpResource {
+struct Resource {
     std::string uri;
     std::string name;
     std::optional<std::string> description;
@@ -18,7 +18,7 @@ struct McpResource {
 };
 
 /// One entry of the resources/templates/list result.
-struct McpResourceTemplate {
+struct ResourceTemplate {
     std::string uriTemplate;
     std::string name;
     std::optional<std::string> description;
@@ -26,14 +26,14 @@ struct McpResourceTemplate {
 };
 
 /// One content item of a resources/read result (text only; no "blob").
-struct McpResourceContents {
+struct ResourceContents {
     std::string uri;
     std::optional<std::string> mimeType;
     std::string text;
 };
 
-[[nodiscard]] JsonValue resourceListResult(const std::vector<McpResource>& resources);
-[[nodiscard]] JsonValue resourceTemplateListResult(const std::vector<McpResourceTemplate>& templates);
-[[nodiscard]] JsonValue resourceReadResult(const std::vector<McpResourceContents>& contents);
+[[nodiscard]] JsonValue resourceListResult(const std::vector<Resource>& resources);
+[[nodiscard]] JsonValue resourceTemplateListResult(const std::vector<ResourceTemplate>& templates);
+[[nodiscard]] JsonValue resourceReadResult(const std::vector<ResourceContents>& contents);
 
-} // namespace ombrix
+} // namespace ombrix::mcp

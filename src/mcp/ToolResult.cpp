@@ -1,21 +1,21 @@
-#include "mcp/McpToolResult.h"
+#include "mcp/ToolResult.h"
 
 #include "core/models/Base64.h"
 #include "mcp/ProtocolVersion.h"
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
 using Members = std::vector<JsonObject::Member>;
 
 // Takes the item by value: a record's text can run to megabytes, so the
 // rvalue path moves it instead of copying.
-JsonValue contentToJson(McpContent item) {
-    if (auto* text = std::get_if<McpTextContent>(&item)) {
+JsonValue contentToJson(Content item) {
+    if (auto* text = std::get_if<TextContent>(&item)) {
         return JsonValue::object(
             Members{{"type", JsonValue::string("text")}, {"text", JsonValue::string(std::move(text->text))}});
     }
-    auto& image = std::get<McpImageContent>(item);
+    auto& image = std::get<ImageContent>(item);
     Members members{{"type", JsonValue::string("image")},
                     {"data", JsonValue::string(std::move(image.data))},
                     {"mimeType", JsonValue::string(std::move(image.mimeType))}};
@@ -27,28 +27,28 @@ JsonValue contentToJson(McpContent item) {
 
 } // namespace
 
-McpToolResult McpToolResult::text(std::string text) {
-    McpToolResult result;
-    result.content.emplace_back(McpTextContent{std::move(text)});
+ToolResult ToolResult::text(std::string text) {
+    ToolResult result;
+    result.content.emplace_back(TextContent{std::move(text)});
     return result;
 }
 
-McpToolResult McpToolResult::image(std::string_view bytes, std::string mimeType) {
-    McpToolResult result;
-    result.content.emplace_back(McpImageContent{encodeBase64(bytes), std::move(mimeType), std::nullopt});
+ToolResult ToolResult::image(std::string_view bytes, std::string mimeType) {
+    ToolResult result;
+    result.content.emplace_back(ImageContent{encodeBase64(bytes), std::move(mimeType), std::nullopt});
     return result;
 }
 
-McpToolResult McpToolResult::error(std::string description) {
-    McpToolResult result = text(std::move(description));
+ToolResult ToolResult::error(std::string description) {
+    ToolResult result = text(std::move(description));
     result.isError = true;
     return result;
 }
 
-JsonValue McpToolResult::toJson(std::string_view protocolVersion) && {
+JsonValue ToolResult::toJson(std::string_view protocolVersion) && {
     JsonArray items;
     items.reserve(content.size());
-    for (McpContent& item : content) {
+    for (Content& item : content) {
         items.push_back(contentToJson(std::move(item)));
     }
     Members members{{"content", JsonValue::array(std::move(items))}, {"isError", JsonValue::boolean(isError)}};
@@ -58,4 +58,4 @@ JsonValue McpToolResult::toJson(std::string_view protocolVersion) && {
     return JsonValue::object(std::move(members));
 }
 
-} // namespace ombrix
+} // namespace ombrix::mcp

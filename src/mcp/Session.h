@@ -4,9 +4,9 @@
 // and sends the server's notifications to the client.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "mcp/JsonRpcMessage.h"
-#include "mcp/McpRequestContext.h"
+#include "mcp/RequestContext.h"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -18,18 +18,18 @@
 #include <string_view>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
-class McpServerHandler;
+class ServerHandler;
 
-class McpSession : public std::enable_shared_from_this<McpSession> {
+class Session : public std::enable_shared_from_this<Session> {
 public:
     /// Writes one outgoing message (reply or notification) as one line.
     /// Throws when the write fails.
     using Output = std::function<void(const JsonValue& message)>;
 
     /// Sessions are shared: handlers may keep the current session to notify later.
-    static std::shared_ptr<McpSession> create(McpServerHandler& handler);
+    static std::shared_ptr<Session> create(ServerHandler& handler);
 
     /// Answers the messages of one decoded line, in order. Returns what to write
     /// for the line: nothing, one reply object, or an array of replies.
@@ -51,17 +51,17 @@ public:
     [[nodiscard]] bool isSubscribed(std::string_view uri) const;
 
 private:
-    explicit McpSession(McpServerHandler& handler);
+    explicit Session(ServerHandler& handler);
 
     // The gate: nullopt to let the line through, else the replies that refuse it.
     std::optional<std::optional<JsonValue>> refusal(const std::vector<JsonRpcMessage>& messages);
     boost::asio::awaitable<std::optional<JsonValue>> handleMessage(const JsonRpcMessage& message);
     boost::asio::awaitable<std::optional<JsonValue>> answerRequest(const JsonRpcMessage& request);
-    boost::asio::awaitable<JsonValue> dispatch(const JsonRpcMessage& request, const McpRequestContext& context);
+    boost::asio::awaitable<JsonValue> dispatch(const JsonRpcMessage& request, const RequestContext& context);
     [[nodiscard]] std::string versionInForce(const JsonRpcMessage& request) const;
 
-    // The session's own requests (McpSessionRequests.cpp); each returns the
-    // result or throws `McpError`.
+    // The session's own requests (SessionRequests.cpp); each returns the
+    // result or throws `Error`.
     JsonValue initialize(const JsonRpcMessage& request);
     JsonValue discover() const;
     JsonValue serverInfo() const;
@@ -70,10 +70,10 @@ private:
     JsonValue complete(const JsonRpcMessage& request) const;
     static JsonValue setLogLevel(const JsonRpcMessage& request);
     JsonValue changeSubscription(const JsonRpcMessage& request, bool subscribe);
-    boost::asio::awaitable<JsonValue> callTool(const JsonRpcMessage& request, const McpRequestContext& context);
-    boost::asio::awaitable<JsonValue> readResource(const JsonRpcMessage& request, const McpRequestContext& context);
+    boost::asio::awaitable<JsonValue> callTool(const JsonRpcMessage& request, const RequestContext& context);
+    boost::asio::awaitable<JsonValue> readResource(const JsonRpcMessage& request, const RequestContext& context);
 
-    McpServerHandler& handler_;
+    ServerHandler& handler_;
     Output output_;
 
     bool initialised_ = false;
@@ -81,4 +81,4 @@ private:
     std::set<std::string, std::less<>> subscribedUris_;
 };
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace ombrix {
+namespace ombrix::mcp {
 namespace {
 
-using testing_support::SessionHarness;
+using testSupport::SessionHarness;
 
 std::string initializeLine(std::string_view version) {
     return R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")" + std::string(version)
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"jsonrpc":"2.0","id":1,"method":"resources/subscribe","params":{"uri":"no such thing"}})",
                  R"({"id":1,"jsonrpc":"2.0","result":{}})"}));
 
-TEST(McpSession, ToolCallsGetTheArgumentObjectAndTheVersionInForce) {
+TEST(Session, ToolCallsGetTheArgumentObjectAndTheVersionInForce) {
     SessionHarness harness;
     harness.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo","arguments":{"a":1},)"
                  R"("_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}}})");
@@ -250,7 +250,7 @@ TEST(McpSession, ToolCallsGetTheArgumentObjectAndTheVersionInForce) {
     }
 }
 
-TEST(McpSession, AnUnexpectedHandlerFailureBecomesAnInternalError) {
+TEST(Session, AnUnexpectedHandlerFailureBecomesAnInternalError) {
     SessionHarness harness;
     harness.initialize();
     harness.handler.toolFailure = "bad state";
@@ -258,7 +258,7 @@ TEST(McpSession, AnUnexpectedHandlerFailureBecomesAnInternalError) {
               R"({"error":{"code":-32603,"message":"bad state"},"id":1,"jsonrpc":"2.0"})");
 }
 
-TEST(McpSession, KeepsTheStateTheClientSets) {
+TEST(Session, KeepsTheStateTheClientSets) {
     SessionHarness harness;
     EXPECT_FALSE(harness.session->isInitialised());
     harness.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
@@ -279,7 +279,7 @@ TEST(McpSession, KeepsTheStateTheClientSets) {
     EXPECT_FALSE(harness.session->isSubscribed("test://B"));
 }
 
-TEST(McpSession, InitializeIsFlaggedBeforeItIsAnsweredEvenWhenRefused) {
+TEST(Session, InitializeIsFlaggedBeforeItIsAnsweredEvenWhenRefused) {
     SessionHarness harness;
     const auto reply = harness.send(
         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"1999-01-01"}}})");
@@ -289,7 +289,7 @@ TEST(McpSession, InitializeIsFlaggedBeforeItIsAnsweredEvenWhenRefused) {
     EXPECT_FALSE(harness.session->negotiatedVersion());
 }
 
-TEST(McpSession, NotificationsGoToTheAttachedOutputOnly) {
+TEST(Session, NotificationsGoToTheAttachedOutputOnly) {
     SessionHarness harness;
     harness.session->sendResourceListChanged();  // nothing attached: nothing happens
 
@@ -306,11 +306,11 @@ TEST(McpSession, NotificationsGoToTheAttachedOutputOnly) {
                            R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":"ombrix://targets/A/hierarchy"}})"}));
 }
 
-TEST(McpSession, AFailingOutputFailsTheNotification) {
+TEST(Session, AFailingOutputFailsTheNotification) {
     SessionHarness harness;
     harness.session->attachOutput([](const JsonValue&) { throw std::runtime_error("Broken pipe"); });
     EXPECT_THROW(harness.session->sendResourceListChanged(), std::runtime_error);
 }
 
 } // namespace
-} // namespace ombrix
+} // namespace ombrix::mcp

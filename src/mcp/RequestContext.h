@@ -5,17 +5,17 @@
 #include <memory>
 #include <string>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
-class McpSession;
+class Session;
 
-struct McpRequestContext {
+struct RequestContext {
     /// The session the request arrived on. A handler may keep it to send
     /// notifications later.
-    std::shared_ptr<McpSession> session;
+    std::shared_ptr<Session> session;
     /// The negotiated version; before initialize, the request's version marker
     /// or the fallback version.
     std::string protocolVersion;
 };
 
-} // namespace ombrix
+} // namespace ombrix::mcp

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/json/JsonWriter.h"
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 #include "core/models/RecordCoding.h"
 
 #include <optional>
@@ -13,40 +13,40 @@
 #include <variant>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
-struct McpTextContent {
+struct TextContent {
     std::string text;
 };
 
-struct McpImageContent {
+struct ImageContent {
     /// Standard base64 of the image bytes.
     std::string data;
     std::string mimeType;
     std::optional<JsonValue> annotations;
 };
 
-using McpContent = std::variant<McpTextContent, McpImageContent>;
+using Content = std::variant<TextContent, ImageContent>;
 
-struct McpToolResult {
-    std::vector<McpContent> content;
+struct ToolResult {
+    std::vector<Content> content;
     bool isError = false;
     /// The record a result holds, as an object; written only where the protocol version has it.
     std::optional<JsonValue> structuredContent;
 
     /// A successful result holding one text item, shown to the agent exactly as given.
-    static McpToolResult text(std::string text);
+    static ToolResult text(std::string text);
     /// A successful result holding one image item: the raw bytes and their MIME type.
-    static McpToolResult image(std::string_view bytes, std::string mimeType);
+    static ToolResult image(std::string_view bytes, std::string mimeType);
     /// A failed call: one text item with the error's description, marked as an error.
-    static McpToolResult error(std::string description);
+    static ToolResult error(std::string description);
 
     /// A record: its JSON text in the tool-result text form (keys sorted, "/"
     /// escaped), and the same JSON as structured content.
     template <typename Record>
-    static McpToolResult record(const Record& record) {
+    static ToolResult record(const Record& record) {
         JsonValue value = recordToJsonValue(record);
-        McpToolResult result = text(toJsonText(value, toolResultTextStyle));
+        ToolResult result = text(toJsonText(value, toolResultTextStyle));
         result.structuredContent = std::move(value);
         return result;
     }
@@ -54,7 +54,7 @@ struct McpToolResult {
     /// A list of records: its JSON text only (structured content is an object).
     /// Written straight from the records, so a large tree is written once.
     template <typename Record>
-    static McpToolResult list(const std::vector<Record>& records) {
+    static ToolResult list(const std::vector<Record>& records) {
         return text(recordToJsonText(records, toolResultTextStyle));
     }
 
@@ -62,4 +62,4 @@ struct McpToolResult {
     [[nodiscard]] JsonValue toJson(std::string_view protocolVersion) &&;
 };
 
-} // namespace ombrix
+} // namespace ombrix::mcp

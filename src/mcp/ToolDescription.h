@@ -2,22 +2,22 @@
 // those descriptions as the tools/list result.
 #pragma once
 
-#include "core/json/MCPBridgeJSONValue.h"
+#include "core/json/JsonValue.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace ombrix {
+namespace ombrix::mcp {
 
 /// The JSON Schema "type" listed for a parameter.
-enum class McpSchemaType { string, number, integer, boolean, array, object };
+enum class SchemaType { string, number, integer, boolean, array, object };
 
-struct McpToolParameter {
+struct ToolParameter {
     std::string name;
-    McpSchemaType type = McpSchemaType::string;
+    SchemaType type = SchemaType::string;
     /// The element type of an array parameter; its schema carries no description.
-    std::optional<McpSchemaType> itemType;
+    std::optional<SchemaType> itemType;
     std::optional<std::string> description;
     /// Listed as "default" when present.
     std::optional<JsonValue> defaultValue;
@@ -25,29 +25,29 @@ struct McpToolParameter {
 };
 
 /// Behaviour hints; each one set is listed as true, the others are left out.
-struct McpToolHints {
+struct ToolHints {
     bool readOnly = false;
     bool destructive = false;
     bool idempotent = false;
     bool openWorld = false;
 };
 
-struct McpToolDescription {
+struct ToolDescription {
     std::string name;
     std::optional<std::string> description;
-    std::vector<McpToolParameter> parameters;
+    std::vector<ToolParameter> parameters;
     /// Absent: no "annotations" member at all.
-    std::optional<McpToolHints> hints;
+    std::optional<ToolHints> hints;
 };
 
 /// The "type" text of a schema type.
-[[nodiscard]] std::string_view schemaTypeName(McpSchemaType type);
+[[nodiscard]] std::string_view schemaTypeName(SchemaType type);
 
 /// One tool object of the tools/list result: "name", "description",
 /// "inputSchema" and, for a tool with hints, "annotations".
-[[nodiscard]] JsonValue toolDescriptionToJson(const McpToolDescription& tool);
+[[nodiscard]] JsonValue toolDescriptionToJson(const ToolDescription& tool);
 
 /// The whole tools/list result: {"tools": [...]} in the order given.
-[[nodiscard]] JsonValue toolListResult(const std::vector<McpToolDescription>& tools);
+[[nodiscard]] JsonValue toolListResult(const std::vector<ToolDescription>& tools);
 
-} // namespace ombrix
+} // namespace ombrix::mcp
