@@ -25,10 +25,9 @@ namespace ombrix::bench {
 /// holds a placeholder identifier of a request identifier's length (an
 /// upper-case UUID), overwritten in place when the host takes the copy.
 class PreparedAnswers {
-  public:
+public:
     explicit PreparedAnswers(const std::string& resultText)
-        : line_(std::string(prefix) + std::string(identifierLength, '0') + R"(","result":)" + resultText +
-                "}\n") {}
+        : line_(std::string(prefix) + std::string(identifierLength, '0') + R"(","result":)" + resultText + "}\n") {}
 
     /// Makes sure `count` copies are ready.
     void prepare(std::size_t count) {
@@ -56,7 +55,7 @@ class PreparedAnswers {
 
     [[nodiscard]] std::size_t lineBytes() const { return line_.size(); }
 
-  private:
+private:
     static constexpr std::string_view prefix = R"({"kind":"response","id":")";
     static constexpr std::size_t identifierLength = 36;
 
@@ -67,25 +66,24 @@ class PreparedAnswers {
 
 /// One server process talking to one test host.
 class EndToEndServer {
-  public:
+public:
     EndToEndServer() {
-        host_.onMethod("ping", testSupport::HostReply::result(
-                                   JsonValue::object({{"serverVersion", JsonValue::string("1.0")}})));
+        host_.onMethod(
+            "ping", testSupport::HostReply::result(JsonValue::object({{"serverVersion", JsonValue::string("1.0")}})));
         host_.onMethod("hierarchy.refresh",
-                       testSupport::HostReply::result(JsonValue::object(
-                           {{"targetIdentifier", JsonValue::string("t1")},
-                            {"rootObjectIdentifiers", JsonValue::array({JsonValue::string("0x1")})},
-                            {"nodeCount", JsonValue::integer(1)},
-                            {"previousNodeCount", JsonValue::integer(1)},
-                            {"durationMilliseconds", JsonValue::integer(4)}})));
+                       testSupport::HostReply::result(
+                           JsonValue::object({{"targetIdentifier", JsonValue::string("t1")},
+                                              {"rootObjectIdentifiers", JsonValue::array({JsonValue::string("0x1")})},
+                                              {"nodeCount", JsonValue::integer(1)},
+                                              {"previousNodeCount", JsonValue::integer(1)},
+                                              {"durationMilliseconds", JsonValue::integer(4)}})));
         host_.onMethod("hierarchy.read", testSupport::HostReply::choosing([this](const std::string& identifier) {
                            std::shared_ptr<PreparedAnswers> answers;
                            {
                                const std::lock_guard lock(mutex_);
                                answers = hierarchy_;
                            }
-                           if (!answers)
-                               return testSupport::HostReply::error("bench.noTree", "no hierarchy prepared");
+                           if (!answers) return testSupport::HostReply::error("bench.noTree", "no hierarchy prepared");
                            // Moved out, not copied: the line may be tens of megabytes.
                            return testSupport::HostReply::raw(
                                [line = answers->take(identifier)](const std::string&) mutable {
@@ -143,7 +141,7 @@ class EndToEndServer {
 
     [[nodiscard]] pid_t pid() const { return client_->pid(); }
 
-  private:
+private:
     testSupport::TestHost host_{testSupport::TestHost::Options{.recordFrames = false}};
     std::optional<testSupport::McpStdioClient> client_;
     std::mutex mutex_;

@@ -45,7 +45,7 @@ private:
 namespace synthetic {
 
 inline constexpr std::array<std::string_view, 3> windowClassNames{"UIWindow", "UITextEffectsWindow",
-                                                                   "UIRemoteKeyboardWindow"};
+                                                                  "UIRemoteKeyboardWindow"};
 
 inline constexpr std::array<std::string_view, 30> viewClassNames{
     "UIView",

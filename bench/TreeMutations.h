@@ -58,8 +58,7 @@ inline std::vector<PlacedView> placeViews(std::vector<ViewNode>& roots) {
 inline std::string freshIdentifier(std::size_t serial) {
     static constexpr std::string_view digits = "0123456789abcdef";
     std::string text = "0x7";
-    for (int shift = 40; shift >= 0; shift -= 4)
-        text += digits[(serial >> static_cast<unsigned>(shift)) & 0xFU];
+    for (int shift = 40; shift >= 0; shift -= 4) text += digits[(serial >> static_cast<unsigned>(shift)) & 0xFU];
     return text;
 }
 

@@ -47,9 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t treeSeed = 42;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 /// A synthetic tree and the host's answer holding it, made once per size.
 struct Tree {
@@ -85,10 +83,11 @@ JsonValue replyLine(std::string text) {
     return JsonValue::object(
         {{"jsonrpc", JsonValue::string("2.0")},
          {"id", JsonValue::integer(1)},
-         {"result", JsonValue::object({{"content", JsonValue::array({JsonValue::object(
-                                                       {{"type", JsonValue::string("text")},
-                                                        {"text", JsonValue::string(std::move(text))}})})},
-                                       {"isError", JsonValue::boolean(false)}})}});
+         {"result",
+          JsonValue::object(
+              {{"content", JsonValue::array({JsonValue::object(
+                               {{"type", JsonValue::string("text")}, {"text", JsonValue::string(std::move(text))}})})},
+               {"isError", JsonValue::boolean(false)}})}});
 }
 
 /// Sets the floor counters from the summed times of the measured runs.
@@ -169,8 +168,8 @@ void BM_GetHierarchy(benchmark::State& state) {
 
         start = Clock::now();
         benchmark::DoNotOptimize(boostParse(source.resultText));
-        benchmark::DoNotOptimize(toJsonText(replyLine(recordToJsonText(source.roots, toolResultTextStyle)),
-                                            stdoutLineStyle));
+        benchmark::DoNotOptimize(
+            toJsonText(replyLine(recordToJsonText(source.roots, toolResultTextStyle)), stdoutLineStyle));
         floor += secondsSince(start);
     }
     reportFloor(state, measured, floor, 1e3);
@@ -194,8 +193,8 @@ void BM_CaptureSnapshot(benchmark::State& state) {
         measured += seconds;
         state.SetIterationTime(seconds);
         EndToEndServer::requireSuccess("capture_snapshot", reply);
-        server.callToolChecked("drop_snapshot", R"({"snapshotIdentifier":")" +
-                                                    EndToEndServer::snapshotIdentifierIn(reply) + "\"}");
+        server.callToolChecked("drop_snapshot",
+                               R"({"snapshotIdentifier":")" + EndToEndServer::snapshotIdentifierIn(reply) + "\"}");
 
         start = Clock::now();
         benchmark::DoNotOptimize(boostParse(source.resultText));
@@ -220,8 +219,8 @@ void BM_DiffSnapshots(benchmark::State& state) {
         identifiers[side] = EndToEndServer::snapshotIdentifierIn(
             server.callToolChecked("capture_snapshot", R"({"targetIdentifier":"t1"})"));
     }
-    const std::string arguments = R"({"baseSnapshotIdentifier":")" + identifiers[0] +
-                                  R"(","headSnapshotIdentifier":")" + identifiers[1] + "\"}";
+    const std::string arguments =
+        R"({"baseSnapshotIdentifier":")" + identifiers[0] + R"(","headSnapshotIdentifier":")" + identifiers[1] + "\"}";
     const auto baseSnapshot = snapshotOf("base", base.roots);
     const auto headSnapshot = snapshotOf("head", head.roots);
     const HierarchyDiffOptions options{std::nullopt, {"structure", "frames", "visibility"}, 0.5, 0.001, 100};
@@ -238,8 +237,8 @@ void BM_DiffSnapshots(benchmark::State& state) {
         state.SetIterationTime(seconds);
 
         start = Clock::now();
-        benchmark::DoNotOptimize(recordToJsonText(
-            HierarchyDiff::compare(*baseSnapshot, *headSnapshot, options), toolResultTextStyle));
+        benchmark::DoNotOptimize(
+            recordToJsonText(HierarchyDiff::compare(*baseSnapshot, *headSnapshot, options), toolResultTextStyle));
         floor += secondsSince(start);
     }
     reportFloor(state, measured, floor, 1e3);
@@ -265,9 +264,9 @@ void BM_DiffDeepChainSnapshots(benchmark::State& state) {
         }
         const auto memoryBefore = testSupport::readProcessMemory(server.pid());
         const auto start = Clock::now();
-        const std::string reply = server.callTool("diff_snapshots", R"({"baseSnapshotIdentifier":")" + identifiers[0] +
-                                                                        R"(","headSnapshotIdentifier":")" +
-                                                                        identifiers[1] + "\"}");
+        const std::string reply =
+            server.callTool("diff_snapshots", R"({"baseSnapshotIdentifier":")" + identifiers[0] +
+                                                  R"(","headSnapshotIdentifier":")" + identifiers[1] + "\"}");
         state.SetIterationTime(secondsSince(start));
         const std::size_t replyBytes = EndToEndServer::requireSuccess("diff_snapshots", reply).size();
         state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;

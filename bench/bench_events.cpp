@@ -31,11 +31,11 @@ using ombrix::JsonObject;
 using ombrix::JsonValue;
 using ombrix::parseJson;
 using ombrix::testSupport::HostReply;
-using ombrix::testSupport::TestHost;
 using ombrix::testSupport::McpStdioClient;
 using ombrix::testSupport::readProcessMemory;
 using ombrix::testSupport::requestLine;
 using ombrix::testSupport::serverBinary;
+using ombrix::testSupport::TestHost;
 using Clock = std::chrono::steady_clock;
 
 constexpr int targetCount = 100;
@@ -46,7 +46,6 @@ const std::string sentinelTarget = "SENTINEL";
 
 std::string targetIdentifier(int index) { return "T-" + std::to_string(index); }
 std::string hierarchyUri(const std::string& identifier) { return "ombrix://targets/" + identifier + "/hierarchy"; }
-
 
 /// The burst, as the host's writes: one write per round, each holding one
 /// reload for every target and one attach or detach (10,000 events in all),
@@ -59,15 +58,14 @@ std::vector<std::string> burstWrites(bool oneWrite) {
         const int reloads = round < eventsPerTarget ? targetCount : targetCount - 1;
         for (int target = 0; target < reloads; ++target) {
             lines += TestHost::eventLine(
-                "hierarchy.reloaded",
-                JsonObject({{"initiator", JsonValue::string("host")},
-                            {"targetIdentifier", JsonValue::string(targetIdentifier(target))}}));
+                "hierarchy.reloaded", JsonObject({{"initiator", JsonValue::string("host")},
+                                                  {"targetIdentifier", JsonValue::string(targetIdentifier(target))}}));
         }
         lines += TestHost::eventLine(round % 2 == 0 ? "targets.attached" : "targets.detached", std::nullopt);
         writes.push_back(std::move(lines));
     }
-    writes.push_back(TestHost::eventLine(
-        "hierarchy.reloaded", JsonObject({{"targetIdentifier", JsonValue::string(sentinelTarget)}})));
+    writes.push_back(TestHost::eventLine("hierarchy.reloaded",
+                                         JsonObject({{"targetIdentifier", JsonValue::string(sentinelTarget)}})));
     if (oneWrite) {
         std::string all;
         for (const std::string& write : writes) all += write;
@@ -147,8 +145,7 @@ struct Latencies {
 };
 
 /// Calls get_hierarchy and list_snapshots in turn, `count` of each or until `stop` holds.
-template <typename Stop>
-Latencies timedToolCalls(Agent& agent, int count, Stop stop) {
+template <typename Stop> Latencies timedToolCalls(Agent& agent, int count, Stop stop) {
     const std::string hostCall = R"({"name":"get_hierarchy","arguments":{"targetIdentifier":"T-0","depth":1}})";
     const std::string localCall = R"({"name":"list_snapshots"})";
     Latencies latencies;
@@ -169,8 +166,10 @@ void BM_ToolCallsDuringEventBurst(benchmark::State& state) {
     const std::vector<std::string> writes = burstWrites(oneWrite);
     for (auto _ : state) {
         TestHost host(TestHost::Options{.recordFrames = false});
-        host.onMethod("hierarchy.read", HostReply::result(parseJson(
-            R"({"roots":[{"objectIdentifier":"0x1","className":"UIWindow","frame":{"x":0,"y":0,"width":390,"height":844},
+        host.onMethod(
+            "hierarchy.read",
+            HostReply::result(parseJson(
+                R"({"roots":[{"objectIdentifier":"0x1","className":"UIWindow","frame":{"x":0,"y":0,"width":390,"height":844},
                 "isHidden":false,"alpha":1,"representsKeyWindow":true,"childObjectIdentifiers":["0x2"]}]})")));
         Agent agent(host);
         agent.request("resources/subscribe", R"({"uri":"ombrix://targets"})");

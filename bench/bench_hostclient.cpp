@@ -30,16 +30,14 @@ struct Setup {
     }
 
     // Runs `body` until it finishes; the connection's reader would keep run() going.
-    template <typename Body>
-    void run(Body body) {
+    template <typename Body> void run(Body body) {
         bool finished = false;
         std::exception_ptr failure;
         asio::co_spawn(context, std::move(body), [&](std::exception_ptr error) {
             failure = error;
             finished = true;
         });
-        while (!finished && context.run_one() > 0) {
-        }
+        while (!finished && context.run_one() > 0) {}
         if (failure) std::rethrow_exception(failure);
     }
 };

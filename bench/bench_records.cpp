@@ -3,8 +3,8 @@
 #include "SyntheticTrees.h"
 
 #include "core/json/JsonReader.h"
-#include "core/models/Base64.h"
 #include "core/json/JsonWriter.h"
+#include "core/models/Base64.h"
 #include "core/models/InspectionModels.h"
 #include "core/models/RecordCoding.h"
 

@@ -49,14 +49,10 @@ void roundTrip(benchmark::State& state, const std::string& line) {
     state.counters["reply_bytes"] = static_cast<double>(replyBytes);
 }
 
-void BM_ToolsListRoundTrip(benchmark::State& state) {
-    roundTrip(state, requestLine(1, "tools/list"));
-}
+void BM_ToolsListRoundTrip(benchmark::State& state) { roundTrip(state, requestLine(1, "tools/list")); }
 BENCHMARK(BM_ToolsListRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-void BM_PingRoundTrip(benchmark::State& state) {
-    roundTrip(state, requestLine(1, "ping"));
-}
+void BM_PingRoundTrip(benchmark::State& state) { roundTrip(state, requestLine(1, "ping")); }
 BENCHMARK(BM_PingRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 } // namespace

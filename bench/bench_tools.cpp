@@ -55,7 +55,7 @@ private:
 // The tree of one size, its host reply result and the head of a diff, made once.
 struct Material {
     std::vector<ViewNode> tree;
-    std::string resultJson;  // {"roots":[...]}
+    std::string resultJson; // {"roots":[...]}
     std::vector<ViewNode> movedHead;
 };
 
@@ -108,8 +108,7 @@ public:
         bool finished = false;
         std::exception_ptr failure;
         asio::co_spawn(
-            context_,
-            [&]() -> asio::awaitable<void> { reply = co_await session_->handleLine(std::move(messages)); },
+            context_, [&]() -> asio::awaitable<void> { reply = co_await session_->handleLine(std::move(messages)); },
             [&](std::exception_ptr error) {
                 failure = error;
                 finished = true;
@@ -118,8 +117,7 @@ public:
         // The loop stops whenever it runs out of work (before the first
         // connection there is none left once a line is answered).
         context_.restart();
-        while (!finished && context_.run_one() > 0) {
-        }
+        while (!finished && context_.run_one() > 0) {}
         if (failure) std::rethrow_exception(failure);
         if (!finished || !reply) throw std::runtime_error("the line was not answered");
         std::string text = toJsonText(*reply, stdoutLineStyle);
@@ -142,8 +140,8 @@ private:
 };
 
 std::string toolCallLine(int identifier, std::string_view name, std::string_view argumentsJson) {
-    return R"({"jsonrpc":"2.0","id":)" + std::to_string(identifier) + R"(,"method":"tools/call","params":{"name":")"
-         + std::string(name) + R"(","arguments":)" + std::string(argumentsJson) + "}}";
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(identifier) + R"(,"method":"tools/call","params":{"name":")" +
+           std::string(name) + R"(","arguments":)" + std::string(argumentsJson) + "}}";
 }
 
 // Answers `line` once per iteration, keeping the heap peak of the calls.
@@ -182,17 +180,18 @@ void BM_GetHierarchyThroughServer(benchmark::State& state) {
 // beforehand), as the reply must hold it; otherwise that text is ready-made.
 void floorBoostParsePlusReplyLine(benchmark::State& state, bool encodeText) {
     const Material& trees = material(static_cast<std::size_t>(state.range(0)));
-    const std::string hostReply = R"({"kind":"response","id":"8D0A5A44-2E0B-4A5C-9D7B-3C1E5F6A7B8C","result":)"
-                                + trees.resultJson + "}";
+    const std::string hostReply =
+        R"({"kind":"response","id":"8D0A5A44-2E0B-4A5C-9D7B-3C1E5F6A7B8C","result":)" + trees.resultJson + "}";
     const std::string readyText = recordToJsonText(trees.tree, toolResultTextStyle);
     auto replyLine = [](std::string text) {
         return JsonValue::object(
             {{"jsonrpc", JsonValue::string("2.0")},
              {"id", JsonValue::integer(1)},
-             {"result", JsonValue::object({{"content", JsonValue::array({JsonValue::object(
-                                                           {{"type", JsonValue::string("text")},
-                                                            {"text", JsonValue::string(std::move(text))}})})},
-                                           {"isError", JsonValue::boolean(false)}})}});
+             {"result",
+              JsonValue::object(
+                  {{"content", JsonValue::array({JsonValue::object({{"type", JsonValue::string("text")},
+                                                                    {"text", JsonValue::string(std::move(text))}})})},
+                   {"isError", JsonValue::boolean(false)}})}});
     };
     const int nullOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     mcp::StdoutWriter writer(nullOutput);
@@ -211,13 +210,9 @@ void floorBoostParsePlusReplyLine(benchmark::State& state, bool encodeText) {
     state.counters["peakHeapMB"] = peak;
 }
 
-void BM_FloorParseAndLine(benchmark::State& state) {
-    floorBoostParsePlusReplyLine(state, false);
-}
+void BM_FloorParseAndLine(benchmark::State& state) { floorBoostParsePlusReplyLine(state, false); }
 
-void BM_FloorParseTextAndLine(benchmark::State& state) {
-    floorBoostParsePlusReplyLine(state, true);
-}
+void BM_FloorParseTextAndLine(benchmark::State& state) { floorBoostParsePlusReplyLine(state, true); }
 
 // diff_snapshots of two stored snapshots (about 5% of the views moved), from
 // the request line to the reply line.

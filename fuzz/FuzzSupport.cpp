@@ -17,9 +17,7 @@ double numericValue(const JsonValue& value) {
     return value.isInteger() ? static_cast<double>(value.asInteger()) : value.asDouble();
 }
 
-bool isNumeric(const JsonValue& value) {
-    return value.isInteger() || value.isDouble();
-}
+bool isNumeric(const JsonValue& value) { return value.isInteger() || value.isDouble(); }
 
 } // namespace
 

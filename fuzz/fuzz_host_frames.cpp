@@ -34,14 +34,13 @@ namespace {
 using namespace ombrix;
 using fuzzing::fail;
 
-template <class... T>
-struct TypeList {};
+template <class... T> struct TypeList {};
 
 using InspectionRecords =
     TypeList<Rect, TargetInfo, TargetsListResult, ViewNode, HierarchyReadResult, RefreshResult, Attribute,
-             AttributeSection, AttributeGroup, AttributesReadResult, ViewDetail, DetailsReadResult,
-             AttributeValueInput, ModificationResult, SearchMatch, SearchResult, SelectorListResult, ReturnedObject,
-             InvocationResult, ScreenshotResult>;
+             AttributeSection, AttributeGroup, AttributesReadResult, ViewDetail, DetailsReadResult, AttributeValueInput,
+             ModificationResult, SearchMatch, SearchResult, SelectorListResult, ReturnedObject, InvocationResult,
+             ScreenshotResult>;
 
 // The read size the host connection asks for; actual reads return less.
 constexpr std::size_t readChunkSize = 4096;
@@ -96,15 +95,11 @@ void checkBase64(const ScreenshotResult& screenshot) {
     }
 }
 
-template <class T>
-std::string textOfRecord(const T& record) {
-    return recordToJsonText(record, bridgeFrameStyle);
-}
+template <class T> std::string textOfRecord(const T& record) { return recordToJsonText(record, bridgeFrameStyle); }
 
 // Written and read back, a record keeps its JSON; a second round changes
 // nothing (the first may turn -0 into 0: "-0" reads back as the integer 0).
-template <class T>
-void checkRecordRoundTrip(const T& record) {
+template <class T> void checkRecordRoundTrip(const T& record) {
     const std::string first = textOfRecord(record);
     T reread;
     try {
@@ -124,8 +119,7 @@ void checkRecordRoundTrip(const T& record) {
     }
 }
 
-template <class T>
-std::optional<T> decodeOrNothing(const JsonValue& value) {
+template <class T> std::optional<T> decodeOrNothing(const JsonValue& value) {
     try {
         return decodeRecord<T>(value);
     } catch (const DecodingError&) {
@@ -133,8 +127,7 @@ std::optional<T> decodeOrNothing(const JsonValue& value) {
     }
 }
 
-template <class T>
-std::optional<T> consumeOrNothing(JsonValue&& value) {
+template <class T> std::optional<T> consumeOrNothing(JsonValue&& value) {
     try {
         return decodeRecord<T>(std::move(value));
     } catch (const DecodingError&) {
@@ -144,8 +137,7 @@ std::optional<T> consumeOrNothing(JsonValue&& value) {
 
 // `freshValue()` makes the same JSON as `value` anew, sharing no part with any
 // other value, so that the consuming read really takes it apart.
-template <class T, class MakeValue>
-void checkRecord(const JsonValue& value, const MakeValue& freshValue) {
+template <class T, class MakeValue> void checkRecord(const JsonValue& value, const MakeValue& freshValue) {
     const std::optional<T> copied = decodeOrNothing<T>(value);
     const std::optional<T> consumed = consumeOrNothing<T>(freshValue());
     if (copied.has_value() != consumed.has_value()) {
@@ -171,22 +163,19 @@ void checkEveryRecord(const JsonValue& value, const MakeValue& freshValue, TypeL
 // What a tool does with a response: read its result as the record it expects.
 // Failing with the host's error or a missing result is normal; anything else
 // the caller would not catch.
-template <class T>
-void checkDecodeResult(const MCPBridgeResponse& response, MCPBridgeResponse&& fresh) {
+template <class T> void checkDecodeResult(const MCPBridgeResponse& response, MCPBridgeResponse&& fresh) {
     std::optional<std::string> copied;
     std::optional<std::string> consumed;
     try {
         copied = textOfRecord(response.decodeResult<T>());
     } catch (const MCPBridgeErrorPayload&) {
     } catch (const BridgeResponseError&) {
-    } catch (const DecodingError&) {
-    }
+    } catch (const DecodingError&) {}
     try {
         consumed = textOfRecord(std::move(fresh).decodeResult<T>());
     } catch (const MCPBridgeErrorPayload&) {
     } catch (const BridgeResponseError&) {
-    } catch (const DecodingError&) {
-    }
+    } catch (const DecodingError&) {}
     if (copied != consumed) {
         fail("reading a response's result by copy and by moving disagree");
     }
@@ -259,7 +248,8 @@ void checkLine(std::string_view line) {
     }
     checkResponse(frame, line);
     checkEvent(frame);
-    checkEveryRecord(frame, [line] { return parseJson(line); }, InspectionRecords{});
+    checkEveryRecord(
+        frame, [line] { return parseJson(line); }, InspectionRecords{});
 
     // Strict base64 on arbitrary text, not only on screenshots that read.
     ScreenshotResult probe;
@@ -325,8 +315,8 @@ std::vector<std::string> cutIntoLines(std::string_view bytes) {
     const std::size_t lastLineFeed = bytes.rfind('\n');
     const std::string_view unfinished = bytes.substr(lastLineFeed == std::string_view::npos ? 0 : lastLineFeed + 1);
     const std::optional<std::string_view> finalLine = bounded.finalLine();
-    if (finalLine != (unfinished.empty() || unfinished.size() > smallLineBound ? std::nullopt
-                                                                                : std::optional(unfinished))) {
+    if (finalLine !=
+        (unfinished.empty() || unfinished.size() > smallLineBound ? std::nullopt : std::optional(unfinished))) {
         fail("the bounded framing gives another last line than the input ends with");
     }
 

@@ -20,7 +20,7 @@ using namespace ombrix;
 using fuzzing::fail;
 
 constexpr std::array<JsonTextStyle, 4> textStyles{bridgeFrameStyle, stdoutLineStyle, toolResultTextStyle,
-                                                 resourceTextStyle};
+                                                  resourceTextStyle};
 
 bool independentParserAccepts(const std::string& text) {
     boost::json::parse_options options;

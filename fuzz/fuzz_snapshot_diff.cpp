@@ -48,11 +48,11 @@ BOOST_DESCRIBE_STRUCT(DiffRequest, (),
                       (scopeObjectIdentifier, fields, frameTolerance, alphaTolerance, limitPerCategory))
 
 HierarchyDiffOptions optionsFrom(const DiffRequest& request) {
-    return HierarchyDiffOptions{
-        request.scopeObjectIdentifier,
-        request.fields.value_or(std::vector<std::string>(HierarchyDiffField::all.begin(), HierarchyDiffField::all.end())),
-        request.frameTolerance.value_or(0.5), request.alphaTolerance.value_or(0.001),
-        request.limitPerCategory.value_or(HierarchyDiffOptions::defaultLimitPerCategory)};
+    return HierarchyDiffOptions{request.scopeObjectIdentifier,
+                                request.fields.value_or(std::vector<std::string>(HierarchyDiffField::all.begin(),
+                                                                                 HierarchyDiffField::all.end())),
+                                request.frameTolerance.value_or(0.5), request.alphaTolerance.value_or(0.001),
+                                request.limitPerCategory.value_or(HierarchyDiffOptions::defaultLimitPerCategory)};
 }
 
 std::unique_ptr<HierarchySnapshot> snapshotOf(std::string identifier, std::vector<ViewNode> roots) {
@@ -83,8 +83,8 @@ void checkCounts(const HierarchyDiffResult& result, const HierarchyDiffOptions& 
     checkList(result.removed, result.removedTotalCount, result.removedTruncated, limit, "removed");
     checkList(result.replaced, result.replacedTotalCount, result.replacedTruncated, limit, "replaced");
     checkList(result.changed, result.changedTotalCount, result.changedTruncated, limit, "changed");
-    const bool anyChange = result.addedTotalCount + result.removedTotalCount + result.replacedTotalCount +
-                               result.changedTotalCount > 0;
+    const bool anyChange =
+        result.addedTotalCount + result.removedTotalCount + result.replacedTotalCount + result.changedTotalCount > 0;
     if (result.hasAnyChange != anyChange) {
         fail("hasAnyChange disagrees with the totals");
     }
@@ -113,7 +113,8 @@ void checkSides(const HierarchyDiffResult& result, const HierarchySnapshot& base
         if (!onlyIn(head, base, added.objectIdentifier)) fail("an added view is not new: " + added.objectIdentifier);
     }
     for (const SnapshotNodeSummary& removed : result.removed) {
-        if (!onlyIn(base, head, removed.objectIdentifier)) fail("a removed view did not vanish: " + removed.objectIdentifier);
+        if (!onlyIn(base, head, removed.objectIdentifier))
+            fail("a removed view did not vanish: " + removed.objectIdentifier);
     }
     for (const ReplacedSnapshotNode& replaced : result.replaced) {
         if (!onlyIn(base, head, replaced.baseObjectIdentifier) || !onlyIn(head, base, replaced.headObjectIdentifier)) {

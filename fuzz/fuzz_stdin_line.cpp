@@ -138,8 +138,7 @@ std::set<std::string> sentIdentifiers(std::string_view input) {
             } else {
                 note(line);
             }
-        } catch (const DecodingError&) {
-        }
+        } catch (const DecodingError&) {}
         start = end + 1;
     }
     return identifiers;

@@ -37,8 +37,8 @@ int main() {
         auto hostClient = std::make_unique<ombrix::HostClient>(context.get_executor(), configuration,
                                                                ombrix::Logger(hostClientLoggerLabel));
         ombrix::OmbrixServer server(std::move(hostClient));
-        ombrix::mcp::StdioTransport transport(context, server,
-                                         [&lifecycleLogger](std::string_view message) { lifecycleLogger.error(message); });
+        ombrix::mcp::StdioTransport transport(
+            context, server, [&lifecycleLogger](std::string_view message) { lifecycleLogger.error(message); });
         transport.run();
     } catch (const std::exception& error) {
         const std::string line = "ombrix-mcp: serving failed: " + std::string(ombrix::descriptionOf(error)) + "\n";

@@ -8,9 +8,7 @@ namespace {
 
 using Members = std::vector<JsonObject::Member>;
 
-JsonValue version() {
-    return JsonValue::string("2.0");
-}
+JsonValue version() { return JsonValue::string("2.0"); }
 
 } // namespace
 

@@ -4,21 +4,13 @@
 
 namespace ombrix::mcp::ProtocolVersion {
 
-bool isOffered(std::string_view version) {
-    return std::find(offered.begin(), offered.end(), version) != offered.end();
-}
+bool isOffered(std::string_view version) { return std::find(offered.begin(), offered.end(), version) != offered.end(); }
 
-bool isKnown(std::string_view version) {
-    return isOffered(version) || version == v2026_07_28;
-}
+bool isKnown(std::string_view version) { return isOffered(version) || version == v2026_07_28; }
 
-bool allowsBatches(std::string_view version) {
-    return version == v2025_03_26;
-}
+bool allowsBatches(std::string_view version) { return version == v2025_03_26; }
 
-bool carriesStructuredContent(std::string_view version) {
-    return version != v2025_03_26;
-}
+bool carriesStructuredContent(std::string_view version) { return version != v2025_03_26; }
 
 std::optional<std::string> marker(const JsonRpcMessage& message) {
     const JsonValue* meta = message.param("_meta");

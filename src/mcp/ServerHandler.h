@@ -38,7 +38,7 @@ public:
     /// belong in the result (`ToolResult::error`); any other exception becomes
     /// an -32603 error reply carrying its description.
     virtual boost::asio::awaitable<ToolResult> callTool(const RequestContext& context, std::string name,
-                                                           JsonObject arguments) = 0;
+                                                        JsonObject arguments) = 0;
 
     /// resources/list.
     virtual boost::asio::awaitable<std::vector<Resource>> listResources(const RequestContext& context) = 0;
@@ -50,7 +50,7 @@ public:
     /// for a URI that names no resource; any other exception becomes -32000
     /// "Error getting resource: <description>".
     virtual boost::asio::awaitable<std::vector<ResourceContents>> readResource(const RequestContext& context,
-                                                                                  std::string uri) = 0;
+                                                                               std::string uri) = 0;
 };
 
 } // namespace ombrix::mcp

@@ -1,10 +1,10 @@
 #include "mcp/Session.h"
 
 #include "core/errors/DescribedError.h"
-#include "mcp/JsonRpcReply.h"
 #include "mcp/Error.h"
-#include "mcp/ServerHandler.h"
+#include "mcp/JsonRpcReply.h"
 #include "mcp/ProtocolVersion.h"
+#include "mcp/ServerHandler.h"
 
 #include <exception>
 
@@ -27,8 +27,8 @@ bool isLoneUngatedMessage(const std::vector<JsonRpcMessage>& messages) {
         return false;
     }
     const JsonRpcMessage& message = messages.front();
-    return (message.isRequest() && message.method == "server/discover")
-        || ProtocolVersion::marker(message) == ProtocolVersion::v2026_07_28;
+    return (message.isRequest() && message.method == "server/discover") ||
+           ProtocolVersion::marker(message) == ProtocolVersion::v2026_07_28;
 }
 
 Error unsupportedVersion(const std::string& requested) {
@@ -49,13 +49,9 @@ std::shared_ptr<Session> Session::create(ServerHandler& handler) {
 
 Session::Session(ServerHandler& handler) : handler_(handler) {}
 
-void Session::attachOutput(Output output) {
-    output_ = std::move(output);
-}
+void Session::attachOutput(Output output) { output_ = std::move(output); }
 
-void Session::detachOutput() {
-    output_ = nullptr;
-}
+void Session::detachOutput() { output_ = nullptr; }
 
 void Session::sendNotification(std::string_view method, std::optional<JsonValue> params) {
     if (output_) {
@@ -63,18 +59,14 @@ void Session::sendNotification(std::string_view method, std::optional<JsonValue>
     }
 }
 
-void Session::sendResourceListChanged() {
-    sendNotification("notifications/resources/list_changed");
-}
+void Session::sendResourceListChanged() { sendNotification("notifications/resources/list_changed"); }
 
 void Session::sendResourceUpdated(std::string_view uri) {
     sendNotification("notifications/resources/updated",
                      JsonValue::object(std::vector<JsonObject::Member>{{"uri", JsonValue::string(std::string(uri))}}));
 }
 
-bool Session::isSubscribed(std::string_view uri) const {
-    return subscribedUris_.find(uri) != subscribedUris_.end();
-}
+bool Session::isSubscribed(std::string_view uri) const { return subscribedUris_.find(uri) != subscribedUris_.end(); }
 
 boost::asio::awaitable<std::optional<JsonValue>> Session::handleLine(std::vector<JsonRpcMessage> messages) {
     if (messages.empty()) {
@@ -112,9 +104,9 @@ std::optional<std::optional<JsonValue>> Session::refusal(const std::vector<JsonR
     if (messages.size() >= 2) {
         const std::string version = negotiatedVersion_.value_or(std::string(ProtocolVersion::fallback));
         if (!ProtocolVersion::allowsBatches(version)) {
-            return errorReply(std::nullopt, Error(JsonRpcErrorCode::invalidRequest,
-                                                     "JSON-RPC batching is not supported in protocol version "
-                                                         + version + "."));
+            return errorReply(std::nullopt,
+                              Error(JsonRpcErrorCode::invalidRequest,
+                                    "JSON-RPC batching is not supported in protocol version " + version + "."));
         }
     }
     return std::nullopt;
@@ -156,8 +148,7 @@ boost::asio::awaitable<std::optional<JsonValue>> Session::answerRequest(const Js
     co_return failure ? errorReply(id, *failure) : resultReply(id, std::move(*result));
 }
 
-boost::asio::awaitable<JsonValue> Session::dispatch(const JsonRpcMessage& request,
-                                                       const RequestContext& context) {
+boost::asio::awaitable<JsonValue> Session::dispatch(const JsonRpcMessage& request, const RequestContext& context) {
     const std::string& method = request.method;
     if (method == "initialize") {
         co_return initialize(request);

@@ -2,9 +2,9 @@
 // requests it hands to the server's handler.
 #include "core/errors/DescribedError.h"
 #include "mcp/Error.h"
+#include "mcp/ProtocolVersion.h"
 #include "mcp/ServerHandler.h"
 #include "mcp/Session.h"
-#include "mcp/ProtocolVersion.h"
 #include "mcp/UriTemplate.h"
 
 #include <algorithm>
@@ -20,16 +20,14 @@ using Members = std::vector<JsonObject::Member>;
 constexpr std::array<std::string_view, 8> validLogLevels{"debug", "info",     "notice", "warning",
                                                          "error", "critical", "alert",  "emergency"};
 
-JsonValue emptyObject() {
-    return JsonValue::object(JsonObject{});
-}
+JsonValue emptyObject() { return JsonValue::object(JsonObject{}); }
 
 JsonValue capabilities() {
     return JsonValue::object(Members{
         {"completions", emptyObject()},
         {"experimental", emptyObject()},
-        {"resources",
-         JsonValue::object(Members{{"listChanged", JsonValue::boolean(true)}, {"subscribe", JsonValue::boolean(true)}})},
+        {"resources", JsonValue::object(
+                          Members{{"listChanged", JsonValue::boolean(true)}, {"subscribe", JsonValue::boolean(true)}})},
         {"tools", JsonValue::object(Members{{"listChanged", JsonValue::boolean(true)}})},
     });
 }
@@ -73,8 +71,8 @@ JsonValue Session::initialize(const JsonRpcMessage& request) {
     const std::string* requested = request.stringParam("protocolVersion");
     // Any version not offered is answered with the fallback, never refused.
     negotiatedVersion_ = requested != nullptr && ProtocolVersion::isOffered(*requested)
-                           ? *requested
-                           : std::string(ProtocolVersion::fallback);
+                             ? *requested
+                             : std::string(ProtocolVersion::fallback);
     return JsonValue::object(Members{{"capabilities", capabilities()},
                                      {"protocolVersion", JsonValue::string(*negotiatedVersion_)},
                                      {"serverInfo", serverInfo()}});
@@ -114,8 +112,8 @@ JsonValue Session::complete(const JsonRpcMessage& request) const {
     if (referenceType != nullptr && *referenceType == "ref/resource" && uri != nullptr && argumentName != nullptr) {
         for (const ResourceTemplate& resourceTemplate : handler_.resourceTemplates()) {
             const std::vector<std::string> variables = UriTemplate(resourceTemplate.uriTemplate).variableNames();
-            if (resourceTemplate.uriTemplate == *uri
-                && std::find(variables.begin(), variables.end(), *argumentName) != variables.end()) {
+            if (resourceTemplate.uriTemplate == *uri &&
+                std::find(variables.begin(), variables.end(), *argumentName) != variables.end()) {
                 return JsonValue::object(Members{{"completion", JsonValue::object(Members{
                                                                     {"hasMore", JsonValue::boolean(false)},
                                                                     {"total", JsonValue::integer(0)},
@@ -124,7 +122,8 @@ JsonValue Session::complete(const JsonRpcMessage& request) const {
             }
         }
     }
-    return JsonValue::object(Members{{"completion", JsonValue::object(Members{{"values", JsonValue::array(JsonArray{})}})}});
+    return JsonValue::object(
+        Members{{"completion", JsonValue::object(Members{{"values", JsonValue::array(JsonArray{})}})}});
 }
 
 JsonValue Session::setLogLevel(const JsonRpcMessage& request) {
@@ -157,8 +156,7 @@ JsonValue Session::changeSubscription(const JsonRpcMessage& request, bool subscr
     return emptyObject();
 }
 
-boost::asio::awaitable<JsonValue> Session::callTool(const JsonRpcMessage& request,
-                                                       const RequestContext& context) {
+boost::asio::awaitable<JsonValue> Session::callTool(const JsonRpcMessage& request, const RequestContext& context) {
     const std::string* name = request.stringParam("name");
     if (name == nullptr) {
         throw Error(JsonRpcErrorCode::invalidParams, "Invalid params: missing tool name");
@@ -169,8 +167,7 @@ boost::asio::awaitable<JsonValue> Session::callTool(const JsonRpcMessage& reques
     co_return std::move(result).toJson(context.protocolVersion);
 }
 
-boost::asio::awaitable<JsonValue> Session::readResource(const JsonRpcMessage& request,
-                                                           const RequestContext& context) {
+boost::asio::awaitable<JsonValue> Session::readResource(const JsonRpcMessage& request, const RequestContext& context) {
     const std::string* uri = request.stringParam("uri");
     if (uri == nullptr) {
         throw Error(JsonRpcErrorCode::invalidParams, "Invalid or missing URI parameter");

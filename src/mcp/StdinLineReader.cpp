@@ -10,9 +10,7 @@ namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
 
-StdinLine skipped(std::string reason) {
-    return StdinLine{{}, std::move(reason)};
-}
+StdinLine skipped(std::string reason) { return StdinLine{{}, std::move(reason)}; }
 
 std::string tooLong(std::size_t maximumLineLength) {
     return "Line longer than " + std::to_string(maximumLineLength) + " bytes, skipped up to its line feed";

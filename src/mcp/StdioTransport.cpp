@@ -84,8 +84,8 @@ public:
         signals_.emplace(context_, SIGTERM, SIGINT);
         waitForSignal();
         work_.emplace(context_.get_executor());
-        reader_ = std::thread(readLines, handshake_, context_.get_executor(), this, inputFileDescriptor_,
-                              maximumLineLength_);
+        reader_ =
+            std::thread(readLines, handshake_, context_.get_executor(), this, inputFileDescriptor_, maximumLineLength_);
         context_.run();
     }
 
@@ -239,9 +239,7 @@ StdioTransport::StdioTransport(asio::io_context& context, ServerHandler& handler
 
 StdioTransport::~StdioTransport() = default;
 
-void StdioTransport::run() {
-    implementation_->run();
-}
+void StdioTransport::run() { implementation_->run(); }
 
 void prepareStandardStreams() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {

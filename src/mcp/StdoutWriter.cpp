@@ -13,8 +13,7 @@ namespace {
 // A parent may have handed us a non-blocking descriptor: wait until it takes more.
 void waitUntilWritable(int fileDescriptor) {
     pollfd entry{fileDescriptor, POLLOUT, 0};
-    while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
-    }
+    while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {}
 }
 
 } // namespace

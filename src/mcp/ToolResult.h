@@ -3,8 +3,8 @@
 // that have it.
 #pragma once
 
-#include "core/json/JsonWriter.h"
 #include "core/json/JsonValue.h"
+#include "core/json/JsonWriter.h"
 #include "core/models/RecordCoding.h"
 
 #include <optional>
@@ -43,8 +43,7 @@ struct ToolResult {
 
     /// A record: its JSON text in the tool-result text form (keys sorted, "/"
     /// escaped), and the same JSON as structured content.
-    template <typename Record>
-    static ToolResult record(const Record& record) {
+    template <typename Record> static ToolResult record(const Record& record) {
         JsonValue value = recordToJsonValue(record);
         ToolResult result = text(toJsonText(value, toolResultTextStyle));
         result.structuredContent = std::move(value);
@@ -53,8 +52,7 @@ struct ToolResult {
 
     /// A list of records: its JSON text only (structured content is an object).
     /// Written straight from the records, so a large tree is written once.
-    template <typename Record>
-    static ToolResult list(const std::vector<Record>& records) {
+    template <typename Record> static ToolResult list(const std::vector<Record>& records) {
         return text(recordToJsonText(records, toolResultTextStyle));
     }
 

@@ -3,17 +3,11 @@
 namespace ombrix::mcp {
 namespace {
 
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Unreserved characters, sub-delimiters and the general delimiters other than
 // "[" and "]", which only an authority's IP literal may hold.
@@ -25,7 +19,7 @@ bool hasValidScheme(std::string_view text) {
     const std::size_t colon = text.find(':');
     const std::size_t delimiter = text.find_first_of("/?#");
     if (colon == std::string_view::npos || (delimiter != std::string_view::npos && delimiter < colon)) {
-        return true;  // a relative reference: no scheme to check
+        return true; // a relative reference: no scheme to check
     }
     if (colon == 0 || !isLetter(text.front())) {
         return false;

@@ -25,16 +25,14 @@ using BoundFunction = boost::asio::awaitable<Result> (*)(OmbrixServer& server, c
 
 namespace binding {
 
-template <class Function>
-struct Signature;
+template <class Function> struct Signature;
 template <class Result, class Arguments>
 struct Signature<boost::asio::awaitable<Result> (*)(OmbrixServer&, const mcp::RequestContext&, Arguments)> {
     using ArgumentStruct = Arguments;
 };
 
 /// The described struct that `Run` takes its arguments as.
-template <auto Run>
-using ArgumentsOf = typename Signature<decltype(Run)>::ArgumentStruct;
+template <auto Run> using ArgumentsOf = typename Signature<decltype(Run)>::ArgumentStruct;
 
 template <auto Run>
 auto readAndRun(OmbrixServer& server, const mcp::RequestContext& context, const std::vector<ToolParameter>& parameters,

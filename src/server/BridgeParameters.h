@@ -16,8 +16,7 @@ namespace ombrix {
 
 /// Every member of the described `arguments` but the `Withheld` ones, which
 /// are the tool's own business and never reach the host.
-template <auto... Withheld, class Arguments>
-JsonObject bridgeParameters(const Arguments& arguments) {
+template <auto... Withheld, class Arguments> JsonObject bridgeParameters(const Arguments& arguments) {
     std::vector<JsonObject::Member> members;
     boost::mp11::mp_for_each<toolParameters::Described<Arguments>>([&](auto member) {
         using Member = decltype(member);

@@ -14,24 +14,20 @@ OmbrixServer::OmbrixServer(std::unique_ptr<HostClient> hostClient)
       livenessToken_(std::make_shared<LivenessToken>(LivenessToken{this})) {}
 
 const mcp::ServerIdentity& OmbrixServer::serverIdentity() {
-    static const mcp::ServerIdentity identity{
-        "ombrix", "0.1.0", "Inspect and mutate running iOS / macOS UI trees through Ombrix.", std::nullopt,
-        std::nullopt};
+    static const mcp::ServerIdentity identity{"ombrix", "0.1.0",
+                                              "Inspect and mutate running iOS / macOS UI trees through Ombrix.",
+                                              std::nullopt, std::nullopt};
     return identity;
 }
 
-const mcp::ServerIdentity& OmbrixServer::identity() const {
-    return serverIdentity();
-}
+const mcp::ServerIdentity& OmbrixServer::identity() const { return serverIdentity(); }
 
-const std::vector<mcp::ToolDescription>& OmbrixServer::tools() const {
-    return toolDescriptions_;
-}
+const std::vector<mcp::ToolDescription>& OmbrixServer::tools() const { return toolDescriptions_; }
 
 // ---- tools/call ----
 
 boost::asio::awaitable<mcp::ToolResult> OmbrixServer::callTool(const mcp::RequestContext& context, std::string name,
-                                                             JsonObject arguments) {
+                                                               JsonObject arguments) {
     try {
         co_return co_await dispatchToolCall(context, name, arguments);
     } catch (const std::exception& error) {
@@ -39,9 +35,8 @@ boost::asio::awaitable<mcp::ToolResult> OmbrixServer::callTool(const mcp::Reques
     }
 }
 
-boost::asio::awaitable<mcp::ToolResult> OmbrixServer::dispatchToolCall(const mcp::RequestContext& context,
-                                                                     std::string_view name,
-                                                                     const JsonObject& arguments) {
+boost::asio::awaitable<mcp::ToolResult>
+OmbrixServer::dispatchToolCall(const mcp::RequestContext& context, std::string_view name, const JsonObject& arguments) {
     const ToolEntry* tool = findTool(name);
     if (tool == nullptr) {
         // A method name is never callable, but its missing parameters are
@@ -56,9 +51,8 @@ boost::asio::awaitable<mcp::ToolResult> OmbrixServer::dispatchToolCall(const mcp
 
 // ---- Reaching the host ----
 
-boost::asio::awaitable<MCPBridgeResponse> OmbrixServer::sendToHost(const mcp::RequestContext& context,
-                                                                   std::string method,
-                                                                   std::optional<JsonObject> parameters) {
+boost::asio::awaitable<MCPBridgeResponse>
+OmbrixServer::sendToHost(const mcp::RequestContext& context, std::string method, std::optional<JsonObject> parameters) {
     MCPBridgeRequest request(makeRequestIdentifier(), std::move(method), std::move(parameters));
     // Before sending, so that a first call that then fails has still captured the session.
     captureSessionIfNeeded(context);

@@ -33,12 +33,12 @@ public:
     /// Every failure after the tool name (unknown tool, missing or mistyped
     /// argument, the tool's own error) becomes an error result with its description.
     boost::asio::awaitable<mcp::ToolResult> callTool(const mcp::RequestContext& context, std::string name,
-                                                   JsonObject arguments) override;
+                                                     JsonObject arguments) override;
 
     /// Finds the tool, reads its arguments by the catalog and runs it; throws
     /// the failure instead of turning it into a result.
     boost::asio::awaitable<mcp::ToolResult> dispatchToolCall(const mcp::RequestContext& context, std::string_view name,
-                                                           const JsonObject& arguments);
+                                                             const JsonObject& arguments);
 
     // ---- What the tools and resources share ----
 
@@ -72,7 +72,7 @@ public:
     /// a text that is no URI, `mcp::Error::resourceNotFound` when no template
     /// matches, and the host call's own error otherwise.
     boost::asio::awaitable<std::vector<mcp::ResourceContents>> readResource(const mcp::RequestContext& context,
-                                                                          std::string uri) override;
+                                                                            std::string uri) override;
 
     // ---- Session capture and the event bridge (OmbrixServerEvents.cpp) ----
 
@@ -82,7 +82,6 @@ public:
     void captureSessionIfNeeded(const mcp::RequestContext& context);
     /// The session kept by the capture step; null until a host-reaching call.
     [[nodiscard]] const std::shared_ptr<mcp::Session>& capturedSession() const { return capturedSession_; }
-
 
 private:
     /// One hierarchy resource per target the host lists; none when it fails.

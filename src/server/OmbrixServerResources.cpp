@@ -18,8 +18,8 @@ mcp::Resource concreteHierarchyResource(const TargetInfo& target, std::string ur
     // An empty application name still names the target.
     const std::string displayName = target.applicationName.value_or(target.targetIdentifier);
     return {std::move(uri), displayName + std::string(concreteHierarchyNameSuffix),
-            std::string(concreteHierarchyDescriptionPrefix) + displayName
-                + std::string(concreteHierarchyDescriptionSuffix),
+            std::string(concreteHierarchyDescriptionPrefix) + displayName +
+                std::string(concreteHierarchyDescriptionSuffix),
             std::string(jsonMimeType)};
 }
 
@@ -37,8 +37,8 @@ std::vector<mcp::ResourceTemplate> OmbrixServer::resourceTemplates() const {
     return ombrix::resourceTemplates(resourceCatalog());
 }
 
-boost::asio::awaitable<std::vector<mcp::ResourceContents>> OmbrixServer::readResource(const mcp::RequestContext& context,
-                                                                                    std::string uri) {
+boost::asio::awaitable<std::vector<mcp::ResourceContents>>
+OmbrixServer::readResource(const mcp::RequestContext& context, std::string uri) {
     if (!mcp::isValidUri(uri)) {
         throw mcp::Error(mcp::JsonRpcErrorCode::invalidParams, "Invalid or missing URI parameter");
     }
@@ -68,7 +68,8 @@ boost::asio::awaitable<std::vector<mcp::ResourceContents>> OmbrixServer::readRes
     co_return std::vector<mcp::ResourceContents>{{uri, std::string(mimeType), std::move(text)}};
 }
 
-boost::asio::awaitable<std::vector<mcp::Resource>> OmbrixServer::listConcreteResources(const mcp::RequestContext& context) {
+boost::asio::awaitable<std::vector<mcp::Resource>>
+OmbrixServer::listConcreteResources(const mcp::RequestContext& context) {
     captureSessionIfNeeded(context);
     std::vector<TargetInfo> targets;
     try {

@@ -21,8 +21,7 @@ std::optional<std::string> optionalText(const std::optional<std::string_view>& t
 }
 
 /// A record as a resource's text: pretty-printed, keys sorted.
-template <typename Record>
-std::string encodeAsJSONText(const Record& record) {
+template <typename Record> std::string encodeAsJSONText(const Record& record) {
     return recordToJsonText(record, resourceTextStyle);
 }
 
@@ -87,8 +86,8 @@ std::vector<mcp::Resource> fixedResources(const std::vector<ResourceEntry>& cata
     for (const ResourceEntry& entry : catalog) {
         if (!entry.parameters.empty()) continue;
         for (const mcp::UriTemplate& uri : entry.uriTemplates) {
-            resources.push_back({uri.text(), std::string(entry.name), std::string(entry.description),
-                                 optionalText(entry.mimeType)});
+            resources.push_back(
+                {uri.text(), std::string(entry.name), std::string(entry.description), optionalText(entry.mimeType)});
         }
     }
     return resources;

@@ -24,9 +24,10 @@ public:
     }
 
     /// "Parameter '<name>' expected type <type> but received type <kind>"
-    static ToolCallError wrongType(std::string_view name, std::string_view expectedType, std::string_view receivedKind) {
-        return ToolCallError("Parameter '" + std::string(name) + "' expected type " + std::string(expectedType)
-                             + " but received type " + std::string(receivedKind));
+    static ToolCallError wrongType(std::string_view name, std::string_view expectedType,
+                                   std::string_view receivedKind) {
+        return ToolCallError("Parameter '" + std::string(name) + "' expected type " + std::string(expectedType) +
+                             " but received type " + std::string(receivedKind));
     }
 
 private:

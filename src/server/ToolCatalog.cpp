@@ -28,10 +28,10 @@ mcp::ToolParameter describeParameter(const ToolParameter& parameter) {
 
 const std::vector<ToolEntry>& toolCatalog() {
     static const std::vector<ToolEntry> catalog{
-        tools::pingHost(),         tools::listTargets(),      tools::getHierarchy(),   tools::findViews(),
-        tools::readAttributes(),   tools::readViewDetails(),  tools::takeScreenshot(), tools::listClassMethods(),
-        tools::refreshHierarchy(), tools::captureSnapshot(),  tools::listSnapshots(),  tools::dropSnapshot(),
-        tools::diffSnapshots(),    tools::invokeMethod(),     tools::modifyAttribute(),
+        tools::pingHost(),         tools::listTargets(),     tools::getHierarchy(),    tools::findViews(),
+        tools::readAttributes(),   tools::readViewDetails(), tools::takeScreenshot(),  tools::listClassMethods(),
+        tools::refreshHierarchy(), tools::captureSnapshot(), tools::listSnapshots(),   tools::dropSnapshot(),
+        tools::diffSnapshots(),    tools::invokeMethod(),    tools::modifyAttribute(),
     };
     return catalog;
 }
@@ -56,12 +56,17 @@ const ToolEntry* findToolByMethodName(std::string_view methodName) {
 
 mcp::SchemaType listedType(ToolValueType type) {
     switch (type) {
-    case Type::string: return mcp::SchemaType::string;
+    case Type::string:
+        return mcp::SchemaType::string;
     case Type::integer:
-    case Type::floatingPoint: return mcp::SchemaType::number;
-    case Type::boolean: return mcp::SchemaType::boolean;
-    case Type::stringList: return mcp::SchemaType::array;
-    case Type::attributeValueInput: return mcp::SchemaType::string;
+    case Type::floatingPoint:
+        return mcp::SchemaType::number;
+    case Type::boolean:
+        return mcp::SchemaType::boolean;
+    case Type::stringList:
+        return mcp::SchemaType::array;
+    case Type::attributeValueInput:
+        return mcp::SchemaType::string;
     }
     return mcp::SchemaType::string;
 }

@@ -40,8 +40,7 @@ inline constexpr mcp::ToolHints destructiveHints{false, true, false, false};
 
 /// A tool whose `Run` takes its described argument struct by value, with one
 /// parameter row per member of that struct.
-template <auto Run, auto... Members>
-ToolEntry declareTool(ToolHeader header, Parameter<Members>... rows) {
+template <auto Run, auto... Members> ToolEntry declareTool(ToolHeader header, Parameter<Members>... rows) {
     return {header, declareParameters<binding::ArgumentsOf<Run>>(std::move(rows)...), &binding::readAndRun<Run>};
 }
 

@@ -49,47 +49,35 @@ struct ToolParameter {
 namespace toolParameters {
 
 // The member types a parameter can have; any other fails to compile.
-template <class T>
-struct ValueTypeOf;
-template <>
-struct ValueTypeOf<std::string> : std::integral_constant<ToolValueType, ToolValueType::string> {};
-template <>
-struct ValueTypeOf<std::int64_t> : std::integral_constant<ToolValueType, ToolValueType::integer> {};
-template <>
-struct ValueTypeOf<double> : std::integral_constant<ToolValueType, ToolValueType::floatingPoint> {};
-template <>
-struct ValueTypeOf<bool> : std::integral_constant<ToolValueType, ToolValueType::boolean> {};
+template <class T> struct ValueTypeOf;
+template <> struct ValueTypeOf<std::string> : std::integral_constant<ToolValueType, ToolValueType::string> {};
+template <> struct ValueTypeOf<std::int64_t> : std::integral_constant<ToolValueType, ToolValueType::integer> {};
+template <> struct ValueTypeOf<double> : std::integral_constant<ToolValueType, ToolValueType::floatingPoint> {};
+template <> struct ValueTypeOf<bool> : std::integral_constant<ToolValueType, ToolValueType::boolean> {};
 template <>
 struct ValueTypeOf<std::vector<std::string>> : std::integral_constant<ToolValueType, ToolValueType::stringList> {};
 template <>
-struct ValueTypeOf<AttributeValueInput>
-    : std::integral_constant<ToolValueType, ToolValueType::attributeValueInput> {};
+struct ValueTypeOf<AttributeValueInput> : std::integral_constant<ToolValueType, ToolValueType::attributeValueInput> {};
 
 /// A member's type: the value it holds and whether it may be absent.
-template <class T>
-struct MemberType {
+template <class T> struct MemberType {
     using Value = T;
     static constexpr bool optional = false;
 };
-template <class T>
-struct MemberType<std::optional<T>> {
+template <class T> struct MemberType<std::optional<T>> {
     using Value = T;
     static constexpr bool optional = true;
 };
 
-template <auto Member>
-struct MemberPointer;
-template <class Record, class T, T Record::*Member>
-struct MemberPointer<Member> {
+template <auto Member> struct MemberPointer;
+template <class Record, class T, T Record::*Member> struct MemberPointer<Member> {
     using Arguments = Record;
     using Type = MemberType<T>;
 };
 
-template <class Arguments>
-using Described = boost::describe::describe_members<Arguments, boost::describe::mod_public>;
+template <class Arguments> using Described = boost::describe::describe_members<Arguments, boost::describe::mod_public>;
 
-template <auto A, auto B>
-constexpr bool samePointer() {
+template <auto A, auto B> constexpr bool samePointer() {
     if constexpr (std::is_same_v<decltype(A), decltype(B)>) {
         return A == B;
     } else {
@@ -98,8 +86,7 @@ constexpr bool samePointer() {
 }
 
 /// The described name of a member ("includeLayoutGuides").
-template <auto Member>
-constexpr std::string_view nameOf() {
+template <auto Member> constexpr std::string_view nameOf() {
     std::string_view name;
     boost::mp11::mp_for_each<Described<typename MemberPointer<Member>::Arguments>>([&](auto described) {
         if (samePointer<Member, decltype(described)::pointer>()) name = decltype(described)::name;
@@ -114,8 +101,7 @@ constexpr bool rowsFollow(std::index_sequence<Index...>) {
 
 /// Whether the rows name every member of `Arguments`, in declaration order,
 /// and the description names every field of the struct.
-template <class Arguments, auto... Members>
-constexpr bool rowsFollowTheDeclaration() {
+template <class Arguments, auto... Members> constexpr bool rowsFollowTheDeclaration() {
     constexpr std::size_t describedCount = boost::mp11::mp_size<Described<Arguments>>::value;
     if constexpr (sizeof...(Members) != describedCount || boost::pfr::tuple_size_v<Arguments> != describedCount) {
         return false;
@@ -128,31 +114,25 @@ constexpr bool rowsFollowTheDeclaration() {
 
 /// One row of a parameter table: the member it fills, and what the member
 /// itself cannot say.
-template <auto Member>
-struct Parameter {
+template <auto Member> struct Parameter {
     std::string_view description;
     std::optional<JsonValue> declaredDefault;
 };
 
 /// A parameter without a default: required unless the member is optional.
-template <auto Member>
-Parameter<Member> parameter(std::string_view description) {
-    return {description, std::nullopt};
-}
+template <auto Member> Parameter<Member> parameter(std::string_view description) { return {description, std::nullopt}; }
 
 /// A parameter with a declared default of the member's own type.
 template <auto Member>
-Parameter<Member> parameter(
-    std::string_view description,
-    const typename toolParameters::MemberPointer<Member>::Type::Value& declaredDefault) {
+Parameter<Member> parameter(std::string_view description,
+                            const typename toolParameters::MemberPointer<Member>::Type::Value& declaredDefault) {
     static_assert(!toolParameters::MemberPointer<Member>::Type::optional, "a defaulted parameter is never absent");
     using Value = typename toolParameters::MemberPointer<Member>::Type::Value;
     return {description, recordCoding::Coder<Value>::toValue(declaredDefault)};
 }
 
 /// The parameter list of `Arguments`, in declaration order.
-template <class Arguments, auto... Members>
-std::vector<ToolParameter> declareParameters(Parameter<Members>... rows) {
+template <class Arguments, auto... Members> std::vector<ToolParameter> declareParameters(Parameter<Members>... rows) {
     static_assert(toolParameters::rowsFollowTheDeclaration<Arguments, Members...>(),
                   "one row per described member, in declaration order, and every member described");
     return {ToolParameter{

@@ -18,9 +18,7 @@ struct BadLine {
     std::optional<std::string> reply;
 };
 
-void PrintTo(const BadLine& line, std::ostream* os) {
-    *os << line.name;
-}
+void PrintTo(const BadLine& line, std::ostream* os) { *os << line.name; }
 
 std::string binaryNoise() {
     std::mt19937 generator(20251125);
@@ -37,8 +35,8 @@ std::string binaryNoise() {
 
 std::string hugeLine() {
     // A valid request whose params carry a 50 MB string.
-    return R"({"jsonrpc":"2.0","id":"big","method":"ping","params":{"padding":")" + std::string(50 * 1024 * 1024, 'a')
-         + R"("}})";
+    return R"({"jsonrpc":"2.0","id":"big","method":"ping","params":{"padding":")" + std::string(50 * 1024 * 1024, 'a') +
+           R"("}})";
 }
 
 class KeepsServing : public testing::TestWithParam<BadLine> {};
@@ -66,13 +64,14 @@ TEST_P(KeepsServing, AfterTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, KeepsServing,
     testing::Values(
-        BadLine{"InvalidUtf8", "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\",\"params\":{\"x\":\"\xc3\x28\"}}", std::nullopt},
+        BadLine{"InvalidUtf8", "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\",\"params\":{\"x\":\"\xc3\x28\"}}",
+                std::nullopt},
         BadLine{"BinaryNoise", binaryNoise(), std::nullopt},
         BadLine{"NulBytes", std::string("{\"jsonrpc\":\"2.0\"\0\0}", 19), std::nullopt},
         BadLine{"DeepNesting", std::string(1000000, '[') + std::string(1000000, ']'), std::nullopt},
         BadLine{"DeepNestingInParams",
-                R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"x":)" + std::string(4000, '[')
-                    + std::string(4000, ']') + "}}",
+                R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"x":)" + std::string(4000, '[') +
+                    std::string(4000, ']') + "}}",
                 R"({"id":2,"jsonrpc":"2.0","result":{}})"},
         BadLine{"WrongMemberTypes", R"({"jsonrpc":"2.0","id":{},"method":"ping"})", std::nullopt},
         BadLine{"MethodNotAString", R"({"jsonrpc":"2.0","id":2,"method":["ping"]})", std::nullopt},

@@ -11,9 +11,7 @@ struct NulCase {
     std::string reply;
 };
 
-void PrintTo(const NulCase& row, std::ostream* os) {
-    *os << row.name;
-}
+void PrintTo(const NulCase& row, std::ostream* os) { *os << row.name; }
 
 class EmbeddedNul : public ToolCallTest, public ::testing::WithParamInterface<NulCase> {
 protected:
@@ -40,20 +38,24 @@ const std::string droppedTail =
 INSTANTIATE_TEST_SUITE_P(
     Texts, EmbeddedNul,
     ::testing::Values(
-        NulCase{"PromptName", R"({"jsonrpc":"2.0","id":1,"method":"prompts/get","params":{"name":"x\u0000y"}})",
-                R"({"error":{"code":-32000,"message":"The tool 'x\u0000y' was not found on the server"},"id":1,"jsonrpc":"2.0"})"},
-        NulCase{"ToolName", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"x\u0000y"}})",
-                R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"The tool 'x\u0000y' was not found on the server","type":"text"}],"isError":true}})"},
-        NulCase{"SnapshotIdentifier",
-                R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"drop_snapshot","arguments":{"snapshotIdentifier":"a\u0000b"}}})",
-                R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"snapshot.notFound: No snapshot named 'a\u0000b'. Known snapshots: snapshot-1.)"
-                    + droppedTail + R"(","type":"text"}],"isError":true}})"},
-        NulCase{"HostErrorInAToolResult",
-                R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping_host"}})",
-                R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"c: before\u0000after","type":"text"}],"isError":true}})"},
-        NulCase{"HostErrorInAResourceRead",
-                R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"ombrix://targets"}})",
-                R"({"error":{"code":-32000,"message":"Error getting resource: c: before\u0000after"},"id":1,"jsonrpc":"2.0"})"}),
+        NulCase{
+            "PromptName", R"({"jsonrpc":"2.0","id":1,"method":"prompts/get","params":{"name":"x\u0000y"}})",
+            R"({"error":{"code":-32000,"message":"The tool 'x\u0000y' was not found on the server"},"id":1,"jsonrpc":"2.0"})"},
+        NulCase{
+            "ToolName", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"x\u0000y"}})",
+            R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"The tool 'x\u0000y' was not found on the server","type":"text"}],"isError":true}})"},
+        NulCase{
+            "SnapshotIdentifier",
+            R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"drop_snapshot","arguments":{"snapshotIdentifier":"a\u0000b"}}})",
+            R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"snapshot.notFound: No snapshot named 'a\u0000b'. Known snapshots: snapshot-1.)" +
+                droppedTail + R"(","type":"text"}],"isError":true}})"},
+        NulCase{
+            "HostErrorInAToolResult", R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping_host"}})",
+            R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"c: before\u0000after","type":"text"}],"isError":true}})"},
+        NulCase{
+            "HostErrorInAResourceRead",
+            R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"ombrix://targets"}})",
+            R"({"error":{"code":-32000,"message":"Error getting resource: c: before\u0000after"},"id":1,"jsonrpc":"2.0"})"}),
     [](const ::testing::TestParamInfo<NulCase>& param) { return param.param.name; });
 
 } // namespace

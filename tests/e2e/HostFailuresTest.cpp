@@ -27,8 +27,8 @@ TEST_F(ToolCallTest, AHostNotListeningFailsTheCallAndTheNextCallConnects) {
 
 TEST_F(ToolCallTest, AHostClosingMidAnswerFailsTheCallAndTheNextCallReconnects) {
     host.onNextRequest("hierarchy.read", HostReply::raw([](const std::string& identifier) {
-                                             return std::vector<std::string>{R"({"kind":"response","id":")" + identifier
-                                                                             + R"(","result":{"roo)"};
+                                             return std::vector<std::string>{R"({"kind":"response","id":")" +
+                                                                             identifier + R"(","result":{"roo)"};
                                          }).thenClose());
     EXPECT_EQ(errorText("get_hierarchy", R"({"targetIdentifier":"t"})"), hostclient::connectionClosed());
     EXPECT_NE(successText("get_hierarchy", R"({"targetIdentifier":"t"})").find("UIWindow"), std::string::npos);
@@ -69,8 +69,9 @@ TEST_F(ToolCallTest, SigtermWhileACallWaitsForTheHostLetsTheReplyOutThenEnds) {
     ASSERT_TRUE(host.waitForFrames(1));
     client->sendSignal(SIGTERM);
     client->writeLine(requestLine(2, "ping"));
-    EXPECT_EQ(client->readLine(),
-              R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Host MCPBridge alive (Ombrix 1.0).","type":"text"}],"isError":false}})");
+    EXPECT_EQ(
+        client->readLine(),
+        R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Host MCPBridge alive (Ombrix 1.0).","type":"text"}],"isError":false}})");
     EXPECT_EQ(client->waitForExit(), (McpStdioClient::ExitStatus{true, 0, 0}));
     EXPECT_EQ(client->readLine(McpStdioClient::Duration(100)), std::nullopt);
 }

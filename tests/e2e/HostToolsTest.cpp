@@ -38,26 +38,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameCase{"ping_host", "{}", frame("ping")},
         FrameCase{"list_targets", R"({"ignored":1})", frame("targets.list")},
-        FrameCase{"get_hierarchy", R"({"targetIdentifier":"t"})", frame("hierarchy.read", R"({"targetIdentifier":"t"})")},
+        FrameCase{"get_hierarchy", R"({"targetIdentifier":"t"})",
+                  frame("hierarchy.read", R"({"targetIdentifier":"t"})")},
         FrameCase{"get_hierarchy", R"({"targetIdentifier":"t","depth":0,"includeLayoutGuides":false})",
                   frame("hierarchy.read", R"({"depth":0,"targetIdentifier":"t"})")},
-        FrameCase{"get_hierarchy",
-                  R"({"targetIdentifier":"t","rootObjectIdentifier":"0x2","depth":"3","includeLayoutGuides":true})",
-                  frame("hierarchy.read",
-                        R"({"depth":3,"includeLayoutGuides":true,"rootObjectIdentifier":"0x2","targetIdentifier":"t"})")},
+        FrameCase{
+            "get_hierarchy",
+            R"({"targetIdentifier":"t","rootObjectIdentifier":"0x2","depth":"3","includeLayoutGuides":true})",
+            frame("hierarchy.read",
+                  R"({"depth":3,"includeLayoutGuides":true,"rootObjectIdentifier":"0x2","targetIdentifier":"t"})")},
         FrameCase{"find_views", R"({"targetIdentifier":"t","query":""})",
                   frame("hierarchy.find", R"({"includeHidden":true,"query":"","targetIdentifier":"t"})")},
-        FrameCase{"find_views", R"({"targetIdentifier":"t","query":"x","matchFields":[]})",
-                  frame("hierarchy.find", R"({"includeHidden":true,"matchFields":[],"query":"x","targetIdentifier":"t"})")},
+        FrameCase{
+            "find_views", R"({"targetIdentifier":"t","query":"x","matchFields":[]})",
+            frame("hierarchy.find", R"({"includeHidden":true,"matchFields":[],"query":"x","targetIdentifier":"t"})")},
         FrameCase{"find_views",
                   R"({"targetIdentifier":"t","query":"x","matchFields":"[\"title\",\"className\"]",
                       "rootObjectIdentifier":"0x2","includeHidden":"false","limit":-5})",
                   frame("hierarchy.find", R"({"includeHidden":false,"limit":-5,"matchFields":["title","className"],
                       "query":"x","rootObjectIdentifier":"0x2","targetIdentifier":"t"})")},
-        FrameCase{"read_attributes", R"({"targetIdentifier":"t","objectIdentifier":"0x2"})",
-                  frame("attributes.read", R"({"includeUserCustom":true,"objectIdentifier":"0x2","targetIdentifier":"t"})")},
-        FrameCase{"read_view_details", R"({"targetIdentifier":"t","objectIdentifiers":[],"includeUserCustom":false})",
-                  frame("details.read", R"({"includeUserCustom":false,"objectIdentifiers":[],"targetIdentifier":"t"})")},
+        FrameCase{
+            "read_attributes", R"({"targetIdentifier":"t","objectIdentifier":"0x2"})",
+            frame("attributes.read", R"({"includeUserCustom":true,"objectIdentifier":"0x2","targetIdentifier":"t"})")},
+        FrameCase{
+            "read_view_details", R"({"targetIdentifier":"t","objectIdentifiers":[],"includeUserCustom":false})",
+            frame("details.read", R"({"includeUserCustom":false,"objectIdentifiers":[],"targetIdentifier":"t"})")},
         FrameCase{"list_class_methods", R"({"targetIdentifier":"t"})",
                   frame("selectors.list", R"({"includeArguments":false,"targetIdentifier":"t"})")},
         FrameCase{"list_class_methods",
@@ -65,38 +70,44 @@ INSTANTIATE_TEST_SUITE_P(
                       "nameFilter":"color","limit":0})",
                   frame("selectors.list", R"({"className":"UIView","includeArguments":true,"limit":0,
                       "nameFilter":"color","objectIdentifier":"0x2","targetIdentifier":"t"})")},
-        FrameCase{"refresh_hierarchy", R"({"targetIdentifier":"t"})", frame("hierarchy.refresh", R"({"targetIdentifier":"t"})")}));
+        FrameCase{"refresh_hierarchy", R"({"targetIdentifier":"t"})",
+                  frame("hierarchy.refresh", R"({"targetIdentifier":"t"})")}));
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, SendsFrame,
     ::testing::Values(
         FrameCase{"take_screenshot", R"({"targetIdentifier":"t"})",
                   frame("screenshot.read", R"({"mode":"group","targetIdentifier":"t"})")},
-        FrameCase{"take_screenshot",
-                  R"({"targetIdentifier":"t","objectIdentifier":"0x2","mode":"solo","maximumPixelDimension":4096,
+        FrameCase{
+            "take_screenshot",
+            R"({"targetIdentifier":"t","objectIdentifier":"0x2","mode":"solo","maximumPixelDimension":4096,
                       "acknowledgeSecureContent":true})",
-                  frame("screenshot.read",
-                        R"({"maximumPixelDimension":4096,"mode":"solo","objectIdentifier":"0x2","targetIdentifier":"t"})")},
+            frame("screenshot.read",
+                  R"({"maximumPixelDimension":4096,"mode":"solo","objectIdentifier":"0x2","targetIdentifier":"t"})")},
         FrameCase{"invoke_method", R"({"targetIdentifier":"t","objectIdentifier":"0x2","selector":"setText:"})",
                   frame("invoke.method", R"({"objectIdentifier":"0x2","selector":"setText:","targetIdentifier":"t"})")},
-        FrameCase{"modify_attribute",
-                  R"({"targetIdentifier":"t","objectIdentifier":"0x2","attributeIdentifier":"a",
+        FrameCase{
+            "modify_attribute",
+            R"({"targetIdentifier":"t","objectIdentifier":"0x2","attributeIdentifier":"a",
                       "value":{"kind":"bool","data":true}})",
-                  frame("attribute.modify", R"({"attributeIdentifier":"a","objectIdentifier":"0x2","targetIdentifier":"t",
+            frame("attribute.modify", R"({"attributeIdentifier":"a","objectIdentifier":"0x2","targetIdentifier":"t",
                       "value":{"data":true,"kind":"bool"}})")},
-        FrameCase{"modify_attribute",
-                  R"({"targetIdentifier":"t","objectIdentifier":"0x2","attributeIdentifier":"a","value":{"kind":"color"}})",
-                  frame("attribute.modify", R"({"attributeIdentifier":"a","objectIdentifier":"0x2","targetIdentifier":"t",
+        FrameCase{
+            "modify_attribute",
+            R"({"targetIdentifier":"t","objectIdentifier":"0x2","attributeIdentifier":"a","value":{"kind":"color"}})",
+            frame("attribute.modify", R"({"attributeIdentifier":"a","objectIdentifier":"0x2","targetIdentifier":"t",
                       "value":{"kind":"color"}})")},
-        FrameCase{"modify_attribute",
-                  R"({"targetIdentifier":"t","objectIdentifier":"0x2","attributeIdentifier":"a",
+        FrameCase{
+            "modify_attribute",
+            R"({"targetIdentifier":"t","objectIdentifier":"0x2","attributeIdentifier":"a",
                       "value":{"kind":"color","data":null,"extra":1}})",
-                  frame("attribute.modify", R"({"attributeIdentifier":"a","objectIdentifier":"0x2","targetIdentifier":"t",
+            frame("attribute.modify", R"({"attributeIdentifier":"a","objectIdentifier":"0x2","targetIdentifier":"t",
                       "value":{"kind":"color"}})")},
-        FrameCase{"modify_attribute",
-                  R"({"targetIdentifier":"t","objectIdentifier":"0x2","attributeIdentifier":"a",
+        FrameCase{
+            "modify_attribute",
+            R"({"targetIdentifier":"t","objectIdentifier":"0x2","attributeIdentifier":"a",
                       "value":"{\"kind\":\"size\",\"data\":{\"w\":[1.5,null],\"h\":\"x/y\"}}"})",
-                  frame("attribute.modify", R"({"attributeIdentifier":"a","objectIdentifier":"0x2","targetIdentifier":"t",
+            frame("attribute.modify", R"({"attributeIdentifier":"a","objectIdentifier":"0x2","targetIdentifier":"t",
                       "value":{"data":{"h":"x/y","w":[1.5,null]},"kind":"size"}})")}));
 
 TEST_F(ToolCallTest, EveryRequestHasAFreshIdentifier) {
@@ -122,7 +133,7 @@ TEST_F(ToolCallTest, ListsComeBackAsTheInnerArrays) {
 
 struct PingCase {
     std::string name;
-    std::string responseLine;  // "ID" stands for the request's identifier
+    std::string responseLine; // "ID" stands for the request's identifier
     std::string expected;
 };
 
@@ -139,12 +150,12 @@ TEST_F(ToolCallTest, PingTellsTheHostsVersionOrJustOk) {
     };
     for (const PingCase& c : cases) {
         host.onNextRequest("ping", HostReply::raw([line = c.responseLine](const std::string& identifier) {
-            std::string text = line;
-            text.replace(text.find("ID"), 2, identifier);
-            return std::vector<std::string>{text + "\n"};
-        }));
-        EXPECT_EQ(compact(call("ping_host")), R"({"content":[{"text":)" + compact(JsonValue::string(c.expected))
-                                                  + R"(,"type":"text"}],"isError":false})")
+                               std::string text = line;
+                               text.replace(text.find("ID"), 2, identifier);
+                               return std::vector<std::string>{text + "\n"};
+                           }));
+        EXPECT_EQ(compact(call("ping_host")), R"({"content":[{"text":)" + compact(JsonValue::string(c.expected)) +
+                                                  R"(,"type":"text"}],"isError":false})")
             << c.name;
     }
 }
@@ -153,10 +164,11 @@ TEST_F(ToolCallTest, PingFailsWithTheHostsErrorEvenBesideAResult) {
     host.onNextRequest("ping", HostReply::error("bridge.unavailable", "Not ready."));
     EXPECT_EQ(errorText("ping_host"), "bridge.unavailable: Not ready.");
     host.onNextRequest("ping", HostReply::raw([](const std::string& identifier) {
-        return std::vector<std::string>{R"({"kind":"response","id":")" + identifier
-                                        + R"(","result":{"serverVersion":"1"},"error":{"code":"c","message":"m"}})"
-                                          "\n"};
-    }));
+                           return std::vector<std::string>{
+                               R"({"kind":"response","id":")" + identifier +
+                               R"(","result":{"serverVersion":"1"},"error":{"code":"c","message":"m"}})"
+                               "\n"};
+                       }));
     EXPECT_EQ(errorText("ping_host"), "c: m");
 }
 
@@ -170,11 +182,11 @@ TEST_F(ToolCallTest, HostRefusalsReachTheAgentAsCodeAndMessage) {
 
 std::string screenshotReply(bool secure, std::string_view imageData, std::string_view mode = "solo",
                             std::string_view mimeType = "image/png") {
-    return R"({"objectIdentifier":"0x600000abc123","mode":")" + std::string(mode) + R"(","imageData":")"
-         + std::string(imageData) + R"(","mimeType":")" + std::string(mimeType)
-         + R"(","pixelWidth":1,"pixelHeight":1,"sourcePixelWidth":1,"sourcePixelHeight":1,"byteCount":2048,
-             "frame":{"x":0,"y":0,"width":1,"height":1},"servedFromCache":true,"containsSecureContent":)"
-         + (secure ? "true" : "false") + "}";
+    return R"({"objectIdentifier":"0x600000abc123","mode":")" + std::string(mode) + R"(","imageData":")" +
+           std::string(imageData) + R"(","mimeType":")" + std::string(mimeType) +
+           R"(","pixelWidth":1,"pixelHeight":1,"sourcePixelWidth":1,"sourcePixelHeight":1,"byteCount":2048,
+             "frame":{"x":0,"y":0,"width":1,"height":1},"servedFromCache":true,"containsSecureContent":)" +
+           (secure ? "true" : "false") + "}";
 }
 
 const std::string secureContentMessage =

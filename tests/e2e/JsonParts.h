@@ -3,8 +3,8 @@
 // a value is written as.
 #pragma once
 
-#include "core/json/JsonWriter.h"
 #include "core/json/JsonValue.h"
+#include "core/json/JsonWriter.h"
 
 #include <string>
 #include <string_view>
@@ -29,8 +29,6 @@ inline std::vector<std::string> memberNames(const JsonValue& object) {
 }
 
 /// The value as standard output writes it: compact, keys sorted.
-inline std::string compact(const JsonValue& value) {
-    return toJsonText(value, stdoutLineStyle);
-}
+inline std::string compact(const JsonValue& value) { return toJsonText(value, stdoutLineStyle); }
 
 } // namespace ombrix

@@ -17,7 +17,8 @@ const std::string targetsUri = "ombrix://targets";
 std::string hierarchyUri(const std::string& identifier) { return "ombrix://targets/" + identifier + "/hierarchy"; }
 
 JsonObject reloadPayload(const std::string& identifier, const std::string& initiator) {
-    return JsonObject({{"initiator", JsonValue::string(initiator)}, {"targetIdentifier", JsonValue::string(identifier)}});
+    return JsonObject(
+        {{"initiator", JsonValue::string(initiator)}, {"targetIdentifier", JsonValue::string(identifier)}});
 }
 
 // Long enough for a window to have run out and its update to have been written.
@@ -44,8 +45,9 @@ protected:
     /// write, so the server notes the event just before the call returns.
     void answerNextPingAfterEvent(const std::string& topic) {
         host.onNextRequest("ping", HostReply::raw([topic](const std::string& identifier) {
-                               return std::vector<std::string>{TestHost::eventLine(topic, std::nullopt)
-                                                               + TestHost::responseLine(identifier, JsonValue::object(JsonObject{}))};
+                               return std::vector<std::string>{
+                                   TestHost::eventLine(topic, std::nullopt) +
+                                   TestHost::responseLine(identifier, JsonValue::object(JsonObject{}))};
                            }));
     }
 };
@@ -84,7 +86,8 @@ TEST_F(NotificationTest, EachTopicGivesItsNotificationsForSubscribedResourcesOnl
         {"targets.detached", std::nullopt, {listChangedLine, updatedLine(targetsUri)}},
         {"targets.disconnected", std::nullopt, {updatedLine(targetsUri)}},
         {"hierarchy.reloaded", reloadPayload("T-1", "host"), {updatedLine(hierarchyUri("T-1"))}},
-        {"hierarchy.reloaded", JsonObject({{"targetIdentifier", JsonValue::string("T-1")}}),
+        {"hierarchy.reloaded",
+         JsonObject({{"targetIdentifier", JsonValue::string("T-1")}}),
          {updatedLine(hierarchyUri("T-1"))}},
         // A reload the agent asked for is not reported.
         {"hierarchy.reloaded", reloadPayload("T-1", "agent"), {}},
@@ -164,7 +167,8 @@ TEST_F(NotificationTest, NotificationsArriveAsWholeLinesWhileAToolCallWaitsForTh
     captureThroughPing();
     host.onNextRequest("hierarchy.read", HostReply::none());
     const int call = ++nextIdentifier;
-    client->writeLine(requestLine(call, "tools/call", R"({"name":"get_hierarchy","arguments":{"targetIdentifier":"T-1"}})"));
+    client->writeLine(
+        requestLine(call, "tools/call", R"({"name":"get_hierarchy","arguments":{"targetIdentifier":"T-1"}})"));
     ASSERT_TRUE(host.waitForFrames(2));
 
     host.pushEvent("targets.attached");
@@ -184,7 +188,8 @@ TEST_F(NotificationTest, WithoutAHostReachingCallNothingIsCapturedOrConnected) {
     subscribe(targetsUri);
     resultOf("tools/call", R"({"name":"list_snapshots"})");
     resultOf("tools/call", R"({"name":"drop_snapshot"})");
-    resultOf("tools/call", R"({"name":"diff_snapshots","arguments":{"baseSnapshotIdentifier":"a","headSnapshotIdentifier":"b"}})");
+    resultOf("tools/call",
+             R"({"name":"diff_snapshots","arguments":{"baseSnapshotIdentifier":"a","headSnapshotIdentifier":"b"}})");
     resultOf("resources/templates/list");
     EXPECT_EQ(host.connectionCount(), 0u);
     EXPECT_EQ(notificationsWithin(settled), std::vector<std::string>{});

@@ -17,17 +17,17 @@ const std::string serverInfo =
     R"({"description":"Inspect and mutate running iOS / macOS UI trees through Ombrix.","name":"ombrix","version":"0.1.0"})";
 
 std::string initializeReply(std::string_view version) {
-    return R"({"id":0,"jsonrpc":"2.0","result":{"capabilities":)" + capabilities + R"(,"protocolVersion":")"
-         + std::string(version) + R"(","serverInfo":)" + serverInfo + "}}";
+    return R"({"id":0,"jsonrpc":"2.0","result":{"capabilities":)" + capabilities + R"(,"protocolVersion":")" +
+           std::string(version) + R"(","serverInfo":)" + serverInfo + "}}";
 }
 
 TEST(Protocol, InitializeNegotiatesAnOfferedVersionOrTheLatest) {
-    for (const auto& [asked, answered] : std::vector<std::pair<std::string, std::string>>{
-             {"2025-11-25", "2025-11-25"},
-             {"2025-06-18", "2025-06-18"},
-             {"2025-03-26", "2025-03-26"},
-             {"2024-11-05", "2025-11-25"},
-             {"2026-07-28", "2025-11-25"}}) {
+    for (const auto& [asked, answered] :
+         std::vector<std::pair<std::string, std::string>>{{"2025-11-25", "2025-11-25"},
+                                                          {"2025-06-18", "2025-06-18"},
+                                                          {"2025-03-26", "2025-03-26"},
+                                                          {"2024-11-05", "2025-11-25"},
+                                                          {"2026-07-28", "2025-11-25"}}) {
         McpStdioClient client(OMBRIX_MCP_BINARY);
         EXPECT_EQ(client.initialize(asked), initializeReply(answered)) << asked;
     }
@@ -35,13 +35,14 @@ TEST(Protocol, InitializeNegotiatesAnOfferedVersionOrTheLatest) {
 
 TEST(Protocol, RequestsBeforeInitializeAreRefusedExceptDiscover) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
-    EXPECT_EQ(client.request(requestLine(1, "tools/list")),
-              R"({"error":{"code":-32000,"message":"Session not initialized. Send initialize first."},"id":1,"jsonrpc":"2.0"})");
+    EXPECT_EQ(
+        client.request(requestLine(1, "tools/list")),
+        R"({"error":{"code":-32000,"message":"Session not initialized. Send initialize first."},"id":1,"jsonrpc":"2.0"})");
     client.writeLine(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
     EXPECT_EQ(client.request(requestLine(2, "server/discover")),
-              R"({"id":2,"jsonrpc":"2.0","result":{"capabilities":)" + capabilities
-                  + R"(,"resultType":"complete","serverInfo":)" + serverInfo
-                  + R"(,"supportedVersions":["2025-11-25","2025-06-18","2025-03-26"]}})");
+              R"({"id":2,"jsonrpc":"2.0","result":{"capabilities":)" + capabilities +
+                  R"(,"resultType":"complete","serverInfo":)" + serverInfo +
+                  R"(,"supportedVersions":["2025-11-25","2025-06-18","2025-03-26"]}})");
     EXPECT_EQ(client.initialize(), initializeReply("2025-11-25"));
     EXPECT_EQ(client.request(requestLine(3, "ping")), R"({"id":3,"jsonrpc":"2.0","result":{}})");
 }
@@ -50,21 +51,24 @@ TEST(Protocol, BatchesDependOnTheNegotiatedVersion) {
     const std::string batch = std::string("[") + requestLine(1, "ping") + "," + requestLine(2, "prompts/list") + "]";
     McpStdioClient latest(OMBRIX_MCP_BINARY);
     latest.initialize();
-    EXPECT_EQ(latest.request(batch),
-              R"({"error":{"code":-32600,"message":"JSON-RPC batching is not supported in protocol version 2025-11-25."},"jsonrpc":"2.0"})");
+    EXPECT_EQ(
+        latest.request(batch),
+        R"({"error":{"code":-32600,"message":"JSON-RPC batching is not supported in protocol version 2025-11-25."},"jsonrpc":"2.0"})");
 
     McpStdioClient older(OMBRIX_MCP_BINARY);
     older.initialize("2025-03-26");
     EXPECT_EQ(older.request(batch),
               R"([{"id":1,"jsonrpc":"2.0","result":{}},{"id":2,"jsonrpc":"2.0","result":{"prompts":[]}}])");
-    EXPECT_EQ(older.request(std::string("[") + requestLine(3, "ping") + "]"), R"({"id":3,"jsonrpc":"2.0","result":{}})");
+    EXPECT_EQ(older.request(std::string("[") + requestLine(3, "ping") + "]"),
+              R"({"id":3,"jsonrpc":"2.0","result":{}})");
 }
 
 TEST(Protocol, ABatchOpenedByInitializeIsAnsweredWhole) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
-    EXPECT_EQ(client.request(R"([{"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25"}},)"
-                             + requestLine(1, "ping") + "]"),
-              std::string("[") + initializeReply("2025-11-25") + R"(,{"id":1,"jsonrpc":"2.0","result":{}}])");
+    EXPECT_EQ(
+        client.request(R"([{"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25"}},)" +
+                       requestLine(1, "ping") + "]"),
+        std::string("[") + initializeReply("2025-11-25") + R"(,{"id":1,"jsonrpc":"2.0","result":{}}])");
 }
 
 TEST(Protocol, SessionLevelErrors) {
@@ -74,22 +78,29 @@ TEST(Protocol, SessionLevelErrors) {
               R"({"error":{"code":-32601,"message":"Method not found"},"id":1,"jsonrpc":"2.0"})");
     EXPECT_EQ(client.request(requestLine(2, "tools/call", R"({"arguments":{}})")),
               R"({"error":{"code":-32602,"message":"Invalid params: missing tool name"},"id":2,"jsonrpc":"2.0"})");
-    EXPECT_EQ(client.request(requestLine(3, "ping", R"({"_meta":{"io.modelcontextprotocol/protocolVersion":"2020-01-01"}})")),
-              R"({"error":{"code":-32004,"data":{"requested":"2020-01-01","supported":["2025-11-25","2025-06-18","2025-03-26"]},"message":"Unsupported protocol version"},"id":3,"jsonrpc":"2.0"})");
-    EXPECT_EQ(client.request(requestLine(4, "logging/setLevel", R"({"level":"verbose"})")),
-              R"({"error":{"code":-32602,"message":"Invalid log level: 'verbose'. Valid levels are: debug, info, notice, warning, error, critical, alert, emergency"},"id":4,"jsonrpc":"2.0"})");
-    EXPECT_EQ(client.request(requestLine(5, "prompts/get", R"({"name":"p/q"})")),
-              R"({"error":{"code":-32000,"message":"The tool 'p/q' was not found on the server"},"id":5,"jsonrpc":"2.0"})");
+    EXPECT_EQ(
+        client.request(requestLine(3, "ping", R"({"_meta":{"io.modelcontextprotocol/protocolVersion":"2020-01-01"}})")),
+        R"({"error":{"code":-32004,"data":{"requested":"2020-01-01","supported":["2025-11-25","2025-06-18","2025-03-26"]},"message":"Unsupported protocol version"},"id":3,"jsonrpc":"2.0"})");
+    EXPECT_EQ(
+        client.request(requestLine(4, "logging/setLevel", R"({"level":"verbose"})")),
+        R"({"error":{"code":-32602,"message":"Invalid log level: 'verbose'. Valid levels are: debug, info, notice, warning, error, critical, alert, emergency"},"id":4,"jsonrpc":"2.0"})");
+    EXPECT_EQ(
+        client.request(requestLine(5, "prompts/get", R"({"name":"p/q"})")),
+        R"({"error":{"code":-32000,"message":"The tool 'p/q' was not found on the server"},"id":5,"jsonrpc":"2.0"})");
 }
 
 // A reply names its request's id as sent. A number the reader would hold only
 // approximately (a fraction, an exponent, beyond the signed 64-bit range) is
 // refused like any undecodable line: no reply, one log line.
 TEST(Protocol, ARequestIdIsEchoedAsSentOrTheLineIsRefused) {
-    const std::vector<std::pair<std::string, bool>> idsAccepted{
-        {"-9223372036854775809", false}, {"1e-400", false}, {"9007199254740993.0", false},
-        {"123456789012345678.0", false}, {"0", true}, {"-9223372036854775808", true}, {"9223372036854775807", true},
-        {R"("9007199254740993.0")", true}};
+    const std::vector<std::pair<std::string, bool>> idsAccepted{{"-9223372036854775809", false},
+                                                                {"1e-400", false},
+                                                                {"9007199254740993.0", false},
+                                                                {"123456789012345678.0", false},
+                                                                {"0", true},
+                                                                {"-9223372036854775808", true},
+                                                                {"9223372036854775807", true},
+                                                                {R"("9007199254740993.0")", true}};
     McpStdioClient client(OMBRIX_MCP_BINARY);
     client.initialize();
     std::size_t refusals = 0;
@@ -115,8 +126,9 @@ TEST(Protocol, ARequestIdIsEchoedAsSentOrTheLineIsRefused) {
 TEST(Protocol, ToolCallOfAnUnknownToolIsAnErrorResult) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
     client.initialize();
-    EXPECT_EQ(client.request(requestLine(1, "tools/call", R"({"name":"PING_HOST"})")),
-              R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"The tool 'PING_HOST' was not found on the server","type":"text"}],"isError":true}})");
+    EXPECT_EQ(
+        client.request(requestLine(1, "tools/call", R"({"name":"PING_HOST"})")),
+        R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"The tool 'PING_HOST' was not found on the server","type":"text"}],"isError":true}})");
 }
 
 TEST(Protocol, SubscriptionsNeedNoHost) {
@@ -126,8 +138,9 @@ TEST(Protocol, SubscriptionsNeedNoHost) {
               R"({"id":1,"jsonrpc":"2.0","result":{}})");
     EXPECT_EQ(client.request(requestLine(2, "resources/unsubscribe", R"({"uri":"ombrix://targets"})")),
               R"({"id":2,"jsonrpc":"2.0","result":{}})");
-    EXPECT_EQ(client.request(requestLine(3, "resources/subscribe", "{}")),
-              R"({"error":{"code":-32602,"message":"Invalid parameters: 'uri' parameter is required"},"id":3,"jsonrpc":"2.0"})");
+    EXPECT_EQ(
+        client.request(requestLine(3, "resources/subscribe", "{}")),
+        R"({"error":{"code":-32602,"message":"Invalid parameters: 'uri' parameter is required"},"id":3,"jsonrpc":"2.0"})");
 }
 
 TEST(Protocol, StartUpAndSessionRequestsNeverConnectToTheHost) {

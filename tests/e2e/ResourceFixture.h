@@ -16,8 +16,8 @@ namespace ombrix {
 /// The two notification lines exactly as standard output carries them.
 inline const std::string listChangedLine = R"({"jsonrpc":"2.0","method":"notifications/resources/list_changed"})";
 inline std::string updatedLine(std::string_view uri) {
-    return R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":)"
-           + compact(JsonValue::string(std::string(uri))) + "}}";
+    return R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":)" +
+           compact(JsonValue::string(std::string(uri))) + "}}";
 }
 
 class ResourceTest : public ToolCallTest {
@@ -60,9 +60,7 @@ protected:
         return {member(error, "code").asInteger(), member(error, "message").asString()};
     }
 
-    void subscribe(std::string_view uri) {
-        EXPECT_EQ(compact(resultOf("resources/subscribe", uriParams(uri))), "{}");
-    }
+    void subscribe(std::string_view uri) { EXPECT_EQ(compact(resultOf("resources/subscribe", uriParams(uri))), "{}"); }
 
     static std::string uriParams(std::string_view uri) {
         return R"({"uri":)" + compact(JsonValue::string(std::string(uri))) + "}";

@@ -18,10 +18,10 @@ const std::string targetsEntry =
     R"("mimeType":"application/json","name":"Attached targets","uri":"ombrix://targets"})";
 
 std::string concreteEntry(const std::string& identifier, const std::string& displayName) {
-    return R"({"description":"Root view nodes of )" + displayName
-           + R"(. Updated when the host re-fetches this target's view tree, not when the app's own UI changes -- )"
-             R"(Ombrix only looks when asked.","mimeType":"application/json","name":")"
-           + displayName + R"( hierarchy","uri":"ombrix://targets/)" + identifier + R"(/hierarchy"})";
+    return R"({"description":"Root view nodes of )" + displayName +
+           R"(. Updated when the host re-fetches this target's view tree, not when the app's own UI changes -- )"
+           R"(Ombrix only looks when asked.","mimeType":"application/json","name":")" +
+           displayName + R"( hierarchy","uri":"ombrix://targets/)" + identifier + R"(/hierarchy"})";
 }
 
 TEST_F(ResourceTest, ListsTheTargetsResourceThenOneHierarchyResourcePerTargetInTheHostsOrder) {
@@ -34,10 +34,10 @@ TEST_F(ResourceTest, ListsTheTargetsResourceThenOneHierarchyResourcePerTargetInT
 
     // No application name: listed under the identifier; an empty one still
     // names it. An identifier that makes no URI is left out.
-    EXPECT_EQ(compact(resultOf("resources/list")),
-              R"({"resources":[)" + targetsEntry + "," + concreteEntry("T-2", "Zeta") + ","
-                  + concreteEntry("T-1", "T-1") + "," + concreteEntry("E", "") + ","
-                  + concreteEntry("My%20App", "Mine") + "]}");
+    EXPECT_EQ(compact(resultOf("resources/list")), R"({"resources":[)" + targetsEntry + "," +
+                                                       concreteEntry("T-2", "Zeta") + "," +
+                                                       concreteEntry("T-1", "T-1") + "," + concreteEntry("E", "") +
+                                                       "," + concreteEntry("My%20App", "Mine") + "]}");
     EXPECT_EQ(receivedMethods(), std::vector<std::string>{"targets.list"});
     EXPECT_EQ(member(lastRequestWithoutIdentifier(), "params"), JsonValue());
 
@@ -61,15 +61,16 @@ TEST_F(ResourceTest, WithoutTheHostListingStillWorksAndReadsFailWithTheConnectEr
 
     // Neither of these needs the host.
     EXPECT_EQ(compact(resultOf("resources/templates/list")),
-              R"({"resourceTemplates":[{"description":)"
-                  + compact(JsonValue::string(std::string(resourceTexts::hierarchyDescription)))
-                  + R"(,"mimeType":"application/json","name":"Target view hierarchy",)"
-                    R"("uriTemplate":"ombrix://targets/{targetIdentifier}/hierarchy"}]})");
+              R"({"resourceTemplates":[{"description":)" +
+                  compact(JsonValue::string(std::string(resourceTexts::hierarchyDescription))) +
+                  R"(,"mimeType":"application/json","name":"Target view hierarchy",)"
+                  R"("uriTemplate":"ombrix://targets/{targetIdentifier}/hierarchy"}]})");
     // The template's parameter is known to completion, which still offers nothing.
-    EXPECT_EQ(compact(resultOf("completion/complete",
-                               R"({"ref":{"type":"ref/resource","uri":"ombrix://targets/{targetIdentifier}/hierarchy"},)"
-                               R"("argument":{"name":"targetIdentifier","value":"T"}})")),
-              R"({"completion":{"hasMore":false,"total":0,"values":[]}})");
+    EXPECT_EQ(
+        compact(resultOf("completion/complete",
+                         R"({"ref":{"type":"ref/resource","uri":"ombrix://targets/{targetIdentifier}/hierarchy"},)"
+                         R"("argument":{"name":"targetIdentifier","value":"T"}})")),
+        R"({"completion":{"hasMore":false,"total":0,"values":[]}})");
     subscribe("ombrix://targets");
     subscribe("no resource at all");
     EXPECT_EQ(absent.connectionCount(), 0u);
@@ -83,13 +84,15 @@ TEST_F(ResourceTest, ReadsTheTargetsResourceAsPrettyPrintedJsonWithSortedKeys) {
     EXPECT_EQ(compact(result), compact(parseJson(R"({"contents":[{"mimeType":"application/json",
         "text":"{\n  \"targets\": [\n    {\n      \"applicationName\": \"Demo\",\n      \"deviceDescription\": \"iPhone 15 / simulator\",\n      \"deviceKind\": \"simulator\",\n      \"serverVersion\": 3,\n      \"targetIdentifier\": \"T-1\"\n    }\n  ]\n}",
         "uri":"ombrix://targets"}]})")));
-    EXPECT_EQ(withoutIdentifier(host.receivedFrames().at(0)), parseJson(R"({"kind":"request","method":"targets.list"})"));
+    EXPECT_EQ(withoutIdentifier(host.receivedFrames().at(0)),
+              parseJson(R"({"kind":"request","method":"targets.list"})"));
 }
 
 TEST_F(ResourceTest, ReadsAHierarchyResourceOneLevelDeep) {
     const JsonValue result = resultOf("resources/read", uriParams("ombrix://targets/ABC/hierarchy"));
-    EXPECT_EQ(lastRequestWithoutIdentifier(),
-              parseJson(R"({"kind":"request","method":"hierarchy.read","params":{"depth":1,"targetIdentifier":"ABC"}})"));
+    EXPECT_EQ(
+        lastRequestWithoutIdentifier(),
+        parseJson(R"({"kind":"request","method":"hierarchy.read","params":{"depth":1,"targetIdentifier":"ABC"}})"));
     EXPECT_EQ(memberNames(result), std::vector<std::string>{"contents"});
     const JsonArray& contents = member(result, "contents").asArray();
     ASSERT_EQ(contents.size(), 1u);
@@ -97,8 +100,8 @@ TEST_F(ResourceTest, ReadsAHierarchyResourceOneLevelDeep) {
     EXPECT_EQ(member(contents[0], "uri"), JsonValue::string("ombrix://targets/ABC/hierarchy"));
     EXPECT_EQ(member(contents[0], "mimeType"), JsonValue::string("application/json"));
     const std::string& text = member(contents[0], "text").asString();
-    EXPECT_EQ(text, recordToJsonText(decodeRecordFromJson<HierarchyReadResult>(validResults::hierarchy),
-                                     resourceTextStyle));
+    EXPECT_EQ(text,
+              recordToJsonText(decodeRecordFromJson<HierarchyReadResult>(validResults::hierarchy), resourceTextStyle));
     EXPECT_TRUE(text.starts_with("{\n  \"roots\": [\n    {\n")) << text;
 }
 
@@ -143,10 +146,13 @@ TEST_F(ResourceTest, MatchesTheUriAgainstTheTemplatesAsWritten) {
 
 TEST_F(ResourceTest, AFailedHostCallIsAnErrorGettingTheResource) {
     host.onNextRequest("hierarchy.read", HostReply::error("target.notFound", "No target T."));
-    EXPECT_EQ(errorOf("resources/read", uriParams("ombrix://targets/T/hierarchy")),
-              std::make_pair(std::int64_t{-32000}, std::string("Error getting resource: target.notFound: No target T.")));
+    EXPECT_EQ(
+        errorOf("resources/read", uriParams("ombrix://targets/T/hierarchy")),
+        std::make_pair(std::int64_t{-32000}, std::string("Error getting resource: target.notFound: No target T.")));
 
-    host.onNextRequest("targets.list", HostReply::result(parseJson(R"({"targets":[{"targetIdentifier":7,"deviceKind":"d","serverVersion":1}]})")));
+    host.onNextRequest(
+        "targets.list",
+        HostReply::result(parseJson(R"({"targets":[{"targetIdentifier":7,"deviceKind":"d","serverVersion":1}]})")));
     const auto [code, message] = errorOf("resources/read", uriParams("ombrix://targets"));
     EXPECT_EQ(code, -32000);
     EXPECT_TRUE(message.starts_with("Error getting resource: targets[0].targetIdentifier")) << message;

@@ -52,7 +52,7 @@ TEST(Serving, AnUndecodableLineGetsNoReplyAndOneErrorLogLine) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
     client.initialize();
     client.writeLine("{");
-    EXPECT_EQ(client.request(requestLine(1, "ping")), pingReply);  // the next reply is the ping's
+    EXPECT_EQ(client.request(requestLine(1, "ping")), pingReply); // the next reply is the ping's
     ASSERT_TRUE(client.waitForStandardErrorLines(1));
     const auto lines = client.standardErrorLines();
     ASSERT_EQ(lines.size(), 1u) << client.standardError();
@@ -72,9 +72,9 @@ class SignalWhileWaitingForInput : public testing::TestWithParam<int> {};
 
 TEST_P(SignalWhileWaitingForInput, TheNextLineIsStillAnsweredThenTheProcessEnds) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
-    ASSERT_NE(client.initialize(), std::nullopt);  // serving, and so the signals are taken over
+    ASSERT_NE(client.initialize(), std::nullopt); // serving, and so the signals are taken over
     client.sendSignal(GetParam());
-    EXPECT_EQ(client.waitForExit(McpStdioClient::Duration(300)), std::nullopt);  // still waiting for input
+    EXPECT_EQ(client.waitForExit(McpStdioClient::Duration(300)), std::nullopt); // still waiting for input
     EXPECT_EQ(client.request(requestLine(1, "ping")), pingReply);
     EXPECT_EQ(client.waitForExit(), exitedCleanly);
     // Nothing after the stop is read.
@@ -132,7 +132,7 @@ TEST(Serving, ClosedStandardStreamsAreReplacedAtStartUp) {
 TEST(Serving, AReplyThatCannotBeWrittenIsLoggedAndServingGoesOn) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
     client.closeOutput();
-    client.writeLine(requestLine(1, "ping"));  // its reply meets a broken pipe
+    client.writeLine(requestLine(1, "ping")); // its reply meets a broken pipe
     ASSERT_TRUE(client.waitForStandardErrorLines(1));
     EXPECT_TRUE(std::regex_match(client.standardErrorLines()[0], errorLogLine)) << client.standardError();
     EXPECT_TRUE(client.isRunning());

@@ -39,7 +39,8 @@ JsonValue windowWithChildren(const std::vector<std::pair<double, double>>& child
         const auto [x, alpha] = children[index];
         nodes.push_back(viewNode(std::to_string(1000 + index), "UIView", frameAt(x, 10), alpha, {}));
     }
-    return JsonValue::object({{"roots", JsonValue::array({viewNode("0x1", "UIWindow", frameAt(0, 390), 1, std::move(nodes))})}});
+    return JsonValue::object(
+        {{"roots", JsonValue::array({viewNode("0x1", "UIWindow", frameAt(0, 390), 1, std::move(nodes))})}});
 }
 
 class SnapshotTools : public ToolCallTest {
@@ -52,8 +53,8 @@ protected:
     }
 
     std::string captureWithoutRefresh(std::string_view target) {
-        const JsonValue result = structured(
-            "capture_snapshot", R"({"targetIdentifier":")" + std::string(target) + R"(","refreshFirst":false})");
+        const JsonValue result = structured("capture_snapshot", R"({"targetIdentifier":")" + std::string(target) +
+                                                                    R"(","refreshFirst":false})");
         return member(member(result, "snapshot"), "snapshotIdentifier").asString();
     }
 
@@ -72,7 +73,7 @@ TEST_F(SnapshotTools, CaptureRefreshesThenReadsTheWholeTree) {
     EXPECT_EQ(member(snapshot, "snapshotIdentifier"), JsonValue::string("snapshot-1"));
     EXPECT_EQ(member(snapshot, "nodeCount"), JsonValue::integer(1));
     EXPECT_EQ(memberNames(snapshot), (std::vector<std::string>{"capturedAt", "nodeCount", "rootObjectIdentifiers",
-                                                                "snapshotIdentifier", "targetIdentifier"}));
+                                                               "snapshotIdentifier", "targetIdentifier"}));
 
     const JsonValue withoutRefresh =
         structured("capture_snapshot", R"({"targetIdentifier":"t","label":"","refreshFirst":"false"})");
@@ -123,8 +124,9 @@ TEST_F(SnapshotTools, DropTakesOneSnapshotOneTargetsOrAll) {
     captureWithoutRefresh("u");
     captureWithoutRefresh("t");
     // By identifier, even of another target than the one named.
-    EXPECT_EQ(dropText(R"({"snapshotIdentifier":"snapshot-2","targetIdentifier":"t"})"),
-              R"({"droppedSnapshotIdentifiers":["snapshot-2"],"remainingSnapshotIdentifiers":["snapshot-1","snapshot-3"]})");
+    EXPECT_EQ(
+        dropText(R"({"snapshotIdentifier":"snapshot-2","targetIdentifier":"t"})"),
+        R"({"droppedSnapshotIdentifiers":["snapshot-2"],"remainingSnapshotIdentifiers":["snapshot-1","snapshot-3"]})");
     EXPECT_EQ(errorText("drop_snapshot", R"({"snapshotIdentifier":"snapshot-2"})"),
               notFound("snapshot-2", {"snapshot-1", "snapshot-3"}));
     EXPECT_EQ(errorText("drop_snapshot", R"({"snapshotIdentifier":""})"), notFound("", {"snapshot-1", "snapshot-3"}));
@@ -132,8 +134,9 @@ TEST_F(SnapshotTools, DropTakesOneSnapshotOneTargetsOrAll) {
     EXPECT_EQ(dropText(R"({"targetIdentifier":"u"})"),
               R"({"droppedSnapshotIdentifiers":[],"remainingSnapshotIdentifiers":["snapshot-1","snapshot-3"]})");
     captureWithoutRefresh("u");
-    EXPECT_EQ(dropText(R"({"targetIdentifier":"t"})"),
-              R"({"droppedSnapshotIdentifiers":["snapshot-1","snapshot-3"],"remainingSnapshotIdentifiers":["snapshot-4"]})");
+    EXPECT_EQ(
+        dropText(R"({"targetIdentifier":"t"})"),
+        R"({"droppedSnapshotIdentifiers":["snapshot-1","snapshot-3"],"remainingSnapshotIdentifiers":["snapshot-4"]})");
     // Neither: everything.
     captureWithoutRefresh("t");
     EXPECT_EQ(dropText("{}"),
@@ -147,8 +150,9 @@ TEST_F(SnapshotTools, DiffLooksUpBaseThenHeadBeforeCheckingOptions) {
     EXPECT_EQ(errorText("diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"b",
                                               "fields":[],"limitPerCategory":0})"),
               notFound("b", {"snapshot-1"}));
-    EXPECT_TRUE(errorText("diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-1"})")
-                    .starts_with("diff.sameSnapshot: "));
+    EXPECT_TRUE(
+        errorText("diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-1"})")
+            .starts_with("diff.sameSnapshot: "));
     captureWithoutRefresh("t");
     const std::string both = R"("baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-2")";
     EXPECT_TRUE(errorText("diff_snapshots", "{" + both + R"(,"fields":[]})").starts_with("diff.invalidField: "));
@@ -158,10 +162,12 @@ TEST_F(SnapshotTools, DiffLooksUpBaseThenHeadBeforeCheckingOptions) {
               "diff.invalidLimit: limitPerCategory must be between 1 and 1000; got 0.");
     EXPECT_EQ(errorText("diff_snapshots", "{" + both + R"(,"limitPerCategory":1001})"),
               "diff.invalidLimit: limitPerCategory must be between 1 and 1000; got 1001.");
-    EXPECT_TRUE(errorText("diff_snapshots", "{" + both + R"(,"frameTolerance":-1})").starts_with("diff.invalidTolerance: "));
+    EXPECT_TRUE(
+        errorText("diff_snapshots", "{" + both + R"(,"frameTolerance":-1})").starts_with("diff.invalidTolerance: "));
     captureWithoutRefresh("u");
-    EXPECT_TRUE(errorText("diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-3"})")
-                    .starts_with("diff.targetMismatch: "));
+    EXPECT_TRUE(
+        errorText("diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-3"})")
+            .starts_with("diff.targetMismatch: "));
 }
 
 // Children 0 and 1 change within the default tolerances (0.5 points, 0.001
@@ -176,8 +182,8 @@ TEST_F(SnapshotTools, DiffDefaultsToEveryFieldTheDefaultTolerancesAndAHundredEnt
     captureWithoutRefresh("t");
     captureWithoutRefresh("t");
 
-    const JsonValue diff =
-        structured("diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-2"})");
+    const JsonValue diff = structured(
+        "diff_snapshots", R"({"baseSnapshotIdentifier":"snapshot-1","headSnapshotIdentifier":"snapshot-2"})");
     EXPECT_EQ(compact(member(diff, "comparedFields")), R"(["structure","frames","visibility"])");
     EXPECT_EQ(member(diff, "changedTotalCount"), JsonValue::integer(101));
     EXPECT_EQ(member(diff, "changed").asArray().size(), 100u);

@@ -22,9 +22,9 @@
 namespace ombrix {
 
 using testSupport::HostReply;
-using testSupport::TestHost;
 using testSupport::McpStdioClient;
 using testSupport::requestLine;
+using testSupport::TestHost;
 
 /// A valid result record for each bridge method, for hosts that just answer.
 namespace validResults {
@@ -68,11 +68,11 @@ protected:
     /// Scripts `target` to answer every bridge method with a valid record.
     static void answerEveryMethod(TestHost& target) {
         const std::pair<const char*, const char*> replies[] = {
-            {"ping", R"({"serverVersion":"1.0"})"}, {"targets.list", validResults::targets},
-            {"hierarchy.read", validResults::hierarchy}, {"hierarchy.find", validResults::search},
-            {"attributes.read", validResults::attributes}, {"details.read", validResults::details},
-            {"screenshot.read", validResults::screenshot}, {"selectors.list", validResults::selectors},
-            {"hierarchy.refresh", validResults::refresh}, {"invoke.method", validResults::invocation},
+            {"ping", R"({"serverVersion":"1.0"})"},           {"targets.list", validResults::targets},
+            {"hierarchy.read", validResults::hierarchy},      {"hierarchy.find", validResults::search},
+            {"attributes.read", validResults::attributes},    {"details.read", validResults::details},
+            {"screenshot.read", validResults::screenshot},    {"selectors.list", validResults::selectors},
+            {"hierarchy.refresh", validResults::refresh},     {"invoke.method", validResults::invocation},
             {"attribute.modify", validResults::modification},
         };
         for (const auto& [method, result] : replies) target.onMethod(method, HostReply::result(parseJson(result)));
@@ -80,7 +80,8 @@ protected:
 
     /// A started server talking to `target`, initialised with `version`
     /// unless that is empty.
-    static std::unique_ptr<McpStdioClient> startClient(const TestHost& target, std::string_view version = "2025-11-25") {
+    static std::unique_ptr<McpStdioClient> startClient(const TestHost& target,
+                                                       std::string_view version = "2025-11-25") {
         auto started = std::make_unique<McpStdioClient>(
             OMBRIX_MCP_BINARY, std::vector<std::string>{},
             std::map<std::string, std::string>{{"OMBRIX_MCP_SOCKET_PATH", target.socketPath()}});
@@ -93,7 +94,8 @@ protected:
     std::string callLine(const std::string& name, std::string_view argumentsJson = "{}") {
         std::string arguments(argumentsJson);
         std::replace(arguments.begin(), arguments.end(), '\n', ' ');
-        const std::string params = R"({"name":)" + compact(JsonValue::string(name)) + R"(,"arguments":)" + arguments + "}";
+        const std::string params =
+            R"({"name":)" + compact(JsonValue::string(name)) + R"(,"arguments":)" + arguments + "}";
         const std::optional<std::string> reply = client->request(requestLine(++nextIdentifier, "tools/call", params));
         return reply.value_or("<no reply>");
     }
@@ -108,7 +110,8 @@ protected:
     /// The one text item of a result.
     static std::string textOf(const JsonValue& result) {
         const JsonValue& content = member(result, "content");
-        if (!content.isArray() || content.asArray().size() != 1) return "<not one content item: " + compact(result) + ">";
+        if (!content.isArray() || content.asArray().size() != 1)
+            return "<not one content item: " + compact(result) + ">";
         const JsonValue& text = member(content.asArray().front(), "text");
         return text.isString() ? text.asString() : "<no text: " + compact(result) + ">";
     }

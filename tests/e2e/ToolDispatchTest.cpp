@@ -8,8 +8,9 @@ namespace {
 TEST_F(ToolCallTest, ArgumentsThatAreNoObjectCountAsNone) {
     for (const char* params : {R"({"name":"ping_host"})", R"({"name":"ping_host","arguments":null})",
                                R"({"name":"ping_host","arguments":[]})", R"({"name":"ping_host","arguments":"x"})"}) {
-        EXPECT_EQ(client->request(requestLine(7, "tools/call", params)),
-                  R"({"id":7,"jsonrpc":"2.0","result":{"content":[{"text":"Host MCPBridge alive (Ombrix 1.0).","type":"text"}],"isError":false}})")
+        EXPECT_EQ(
+            client->request(requestLine(7, "tools/call", params)),
+            R"({"id":7,"jsonrpc":"2.0","result":{"content":[{"text":"Host MCPBridge alive (Ombrix 1.0).","type":"text"}],"isError":false}})")
             << params;
     }
     EXPECT_EQ(host.receivedFrames().size(), 4u);
@@ -76,14 +77,14 @@ const std::string searchStructured =
 TEST_F(ToolCallTest, RecordsAreSortedCompactTextWithSlashesEscapedBesideStructuredContent) {
     host.onMethod("hierarchy.find", HostReply::result(parseJson(searchWithSlash)));
     EXPECT_EQ(callLine("find_views", R"({"targetIdentifier":"t","query":"x"})"),
-              R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":")" + searchResultText
-                  + R"(","type":"text"}],"isError":false,"structuredContent":)" + searchStructured + "}}");
+              R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":")" + searchResultText +
+                  R"(","type":"text"}],"isError":false,"structuredContent":)" + searchStructured + "}}");
 }
 
 TEST_F(ToolCallTest, StructuredContentDependsOnTheProtocolVersion) {
     host.onMethod("hierarchy.find", HostReply::result(parseJson(searchWithSlash)));
-    for (const auto& [version, structured] : std::vector<std::pair<std::string, bool>>{
-             {"2025-03-26", false}, {"2025-06-18", true}, {"2025-11-25", true}}) {
+    for (const auto& [version, structured] :
+         std::vector<std::pair<std::string, bool>>{{"2025-03-26", false}, {"2025-06-18", true}, {"2025-11-25", true}}) {
         client = startClient(host, version);
         const JsonValue record = call("find_views", R"({"targetIdentifier":"t","query":"x"})");
         EXPECT_EQ(memberNames(record).size(), structured ? 3u : 2u) << version;
@@ -99,10 +100,11 @@ TEST_F(ToolCallTest, StructuredContentDependsOnTheProtocolVersion) {
 TEST_F(ToolCallTest, ARequestMarkedWithTheNewestVersionGetsStructuredContentWithoutInitialize) {
     host.onMethod("hierarchy.find", HostReply::result(parseJson(searchWithSlash)));
     client = startClient(host, "");
-    EXPECT_EQ(client->request(requestLine(1, "tools/call", R"({"name":"find_views","arguments":{"targetIdentifier":"t","query":"x"},)"
-                                              R"("_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}})")),
-              R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":")" + searchResultText
-                  + R"(","type":"text"}],"isError":false,"structuredContent":)" + searchStructured + "}}");
+    EXPECT_EQ(client->request(requestLine(1, "tools/call",
+                                          R"({"name":"find_views","arguments":{"targetIdentifier":"t","query":"x"},)"
+                                          R"("_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}})")),
+              R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":")" + searchResultText +
+                  R"(","type":"text"}],"isError":false,"structuredContent":)" + searchStructured + "}}");
 }
 
 } // namespace

@@ -16,9 +16,7 @@ namespace {
 using testSupport::McpStdioClient;
 using testSupport::requestLine;
 
-std::string quoted(std::string_view raw) {
-    return compact(JsonValue::string(std::string(raw)));
-}
+std::string quoted(std::string_view raw) { return compact(JsonValue::string(std::string(raw))); }
 
 class ToolsList : public testing::Test {
 protected:
@@ -47,44 +45,45 @@ protected:
 };
 
 TEST_F(ToolsList, ListsTheFifteenToolsInCatalogOrder) {
-    EXPECT_EQ(order_, (std::vector<std::string>{"ping_host", "list_targets", "get_hierarchy", "find_views",
-                                                "read_attributes", "read_view_details", "take_screenshot",
-                                                "list_class_methods", "refresh_hierarchy", "capture_snapshot",
-                                                "list_snapshots", "drop_snapshot", "diff_snapshots", "invoke_method",
-                                                "modify_attribute"}));
+    EXPECT_EQ(order_,
+              (std::vector<std::string>{"ping_host", "list_targets", "get_hierarchy", "find_views", "read_attributes",
+                                        "read_view_details", "take_screenshot", "list_class_methods",
+                                        "refresh_hierarchy", "capture_snapshot", "list_snapshots", "drop_snapshot",
+                                        "diff_snapshots", "invoke_method", "modify_attribute"}));
 }
 
 TEST_F(ToolsList, PingHostIsListedExactly) {
     EXPECT_EQ(compact(tool("ping_host")),
-              R"({"annotations":{"idempotentHint":true,"readOnlyHint":true},"description":)" + quoted(pingHostDescription)
-                  + R"(,"inputSchema":{"additionalProperties":false,"type":"object"},"name":"ping_host"})");
+              R"({"annotations":{"idempotentHint":true,"readOnlyHint":true},"description":)" +
+                  quoted(pingHostDescription) +
+                  R"(,"inputSchema":{"additionalProperties":false,"type":"object"},"name":"ping_host"})");
     EXPECT_EQ(compact(schema("list_targets")), R"({"additionalProperties":false,"type":"object"})");
 }
 
 TEST_F(ToolsList, GetHierarchyIsListedExactly) {
     namespace p = parameterTexts::getHierarchy;
     EXPECT_EQ(compact(tool("get_hierarchy")),
-              R"({"annotations":{"readOnlyHint":true},"description":)" + quoted(getHierarchyDescription)
-                  + R"(,"inputSchema":{"description":)" + quoted(getHierarchyDescription) + R"(,"properties":{)"
-                  + R"("depth":{"description":)" + quoted(p::depth) + R"(,"type":"number"},)"
-                  + R"("includeLayoutGuides":{"default":false,"description":)" + quoted(p::includeLayoutGuides)
-                  + R"(,"type":"boolean"},)"
-                  + R"("rootObjectIdentifier":{"description":)" + quoted(p::rootObjectIdentifier)
-                  + R"(,"type":"string"},)"
-                  + R"("targetIdentifier":{"description":)" + quoted(p::targetIdentifier) + R"(,"type":"string"}},)"
-                  + R"("required":["targetIdentifier"],"type":"object"},"name":"get_hierarchy"})");
+              R"({"annotations":{"readOnlyHint":true},"description":)" + quoted(getHierarchyDescription) +
+                  R"(,"inputSchema":{"description":)" + quoted(getHierarchyDescription) + R"(,"properties":{)" +
+                  R"("depth":{"description":)" + quoted(p::depth) + R"(,"type":"number"},)" +
+                  R"("includeLayoutGuides":{"default":false,"description":)" + quoted(p::includeLayoutGuides) +
+                  R"(,"type":"boolean"},)" + R"("rootObjectIdentifier":{"description":)" +
+                  quoted(p::rootObjectIdentifier) + R"(,"type":"string"},)" + R"("targetIdentifier":{"description":)" +
+                  quoted(p::targetIdentifier) + R"(,"type":"string"}},)" +
+                  R"("required":["targetIdentifier"],"type":"object"},"name":"get_hierarchy"})");
 }
 
 TEST_F(ToolsList, ListParametersCarryAnItemsSchemaWithoutDescription) {
-    EXPECT_EQ(compact(property("find_views", "matchFields")),
-              R"({"description":)" + quoted(parameterTexts::findViews::matchFields)
-                  + R"(,"items":{"type":"string"},"type":"array"})");
+    EXPECT_EQ(compact(property("find_views", "matchFields")), R"({"description":)" +
+                                                                  quoted(parameterTexts::findViews::matchFields) +
+                                                                  R"(,"items":{"type":"string"},"type":"array"})");
     EXPECT_EQ(compact(member(property("read_view_details", "objectIdentifiers"), "items")), R"({"type":"string"})");
     EXPECT_EQ(compact(member(property("diff_snapshots", "fields"), "items")), R"({"type":"string"})");
 }
 
 TEST_F(ToolsList, RequiredListsFollowParameterOrder) {
-    EXPECT_EQ(compact(member(schema("diff_snapshots"), "required")), R"(["baseSnapshotIdentifier","headSnapshotIdentifier"])");
+    EXPECT_EQ(compact(member(schema("diff_snapshots"), "required")),
+              R"(["baseSnapshotIdentifier","headSnapshotIdentifier"])");
     EXPECT_EQ(compact(member(schema("modify_attribute"), "required")),
               R"(["targetIdentifier","objectIdentifier","attributeIdentifier","value"])");
     EXPECT_EQ(compact(member(schema("find_views"), "required")), R"(["targetIdentifier","query"])");
@@ -95,12 +94,15 @@ TEST_F(ToolsList, RequiredListsFollowParameterOrder) {
 }
 
 TEST_F(ToolsList, NumbersAreListedAsNumberAndRecordsAsString) {
-    const std::vector<std::pair<std::string, std::string>> numbers{
-        {"get_hierarchy", "depth"},          {"find_views", "limit"},
-        {"take_screenshot", "maximumPixelDimension"}, {"list_class_methods", "limit"},
-        {"diff_snapshots", "limitPerCategory"}, {"diff_snapshots", "frameTolerance"}};
+    const std::vector<std::pair<std::string, std::string>> numbers{{"get_hierarchy", "depth"},
+                                                                   {"find_views", "limit"},
+                                                                   {"take_screenshot", "maximumPixelDimension"},
+                                                                   {"list_class_methods", "limit"},
+                                                                   {"diff_snapshots", "limitPerCategory"},
+                                                                   {"diff_snapshots", "frameTolerance"}};
     for (const auto& [toolName, parameter] : numbers) {
-        EXPECT_EQ(compact(member(property(toolName, parameter), "type")), R"("number")") << toolName << "." << parameter;
+        EXPECT_EQ(compact(member(property(toolName, parameter), "type")), R"("number")")
+            << toolName << "." << parameter;
     }
     EXPECT_EQ(compact(member(property("modify_attribute", "value"), "type")), R"("string")");
     EXPECT_EQ(replyText_->find(R"("integer")"), std::string::npos);
@@ -108,9 +110,9 @@ TEST_F(ToolsList, NumbersAreListedAsNumberAndRecordsAsString) {
 
 TEST_F(ToolsList, OnlyTheDeclaredDefaultsAreListed) {
     const std::map<std::string, std::string> expected{
-        {"get_hierarchy.includeLayoutGuides", "false"}, {"find_views.includeHidden", "true"},
-        {"read_attributes.includeUserCustom", "true"},  {"read_view_details.includeUserCustom", "true"},
-        {"take_screenshot.mode", R"("group")"},         {"take_screenshot.acknowledgeSecureContent", "false"},
+        {"get_hierarchy.includeLayoutGuides", "false"},   {"find_views.includeHidden", "true"},
+        {"read_attributes.includeUserCustom", "true"},    {"read_view_details.includeUserCustom", "true"},
+        {"take_screenshot.mode", R"("group")"},           {"take_screenshot.acknowledgeSecureContent", "false"},
         {"list_class_methods.includeArguments", "false"}, {"capture_snapshot.refreshFirst", "true"}};
     std::map<std::string, std::string> listed;
     for (const auto& [name, toolObject] : tools_) {

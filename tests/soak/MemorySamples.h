@@ -12,15 +12,13 @@ namespace ombrix::soak {
 using testSupport::MemoryReading;
 
 class MemorySamples {
-  public:
+public:
     struct Sample {
         std::uint64_t requestsSent;
         MemoryReading reading;
     };
 
-    void add(std::uint64_t requestsSent, MemoryReading reading) {
-        samples_.push_back({requestsSent, reading});
-    }
+    void add(std::uint64_t requestsSent, MemoryReading reading) { samples_.push_back({requestsSent, reading}); }
     [[nodiscard]] bool empty() const { return samples_.empty(); }
     [[nodiscard]] const Sample& first() const { return samples_.front(); }
     [[nodiscard]] const Sample& last() const { return samples_.back(); }
@@ -28,7 +26,7 @@ class MemorySamples {
     [[nodiscard]] const Sample& largest() const;
     [[nodiscard]] std::size_t size() const { return samples_.size(); }
 
-  private:
+private:
     std::vector<Sample> samples_;
 };
 

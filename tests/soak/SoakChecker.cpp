@@ -44,9 +44,7 @@ std::optional<std::uint64_t> markedFate(const std::string& text) {
     return number;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool isArrayMember(const JsonValue* result, std::string_view key) {
     const JsonValue* value = member(result, key);
@@ -96,12 +94,10 @@ std::string_view answerUnderFate(const HostFate& fate, const ToolOutcome& outcom
     case HostFateKind::answer:
     case HostFateKind::garbageThenAnswer:
     case HostFateKind::splitAnswer:
-        return !outcome.isError && outcome.text.find(SoakHost::marker(fate.number)) != std::string::npos
-                   ? "tool result"
-                   : "";
+        return !outcome.isError && outcome.text.find(SoakHost::marker(fate.number)) != std::string::npos ? "tool result"
+                                                                                                         : "";
     case HostFateKind::errorPayload:
-        return outcome.isError &&
-                       outcome.text == "soak.failure: request " + std::to_string(fate.number) + " failed"
+        return outcome.isError && outcome.text == "soak.failure: request " + std::to_string(fate.number) + " failed"
                    ? "tool error: host error payload"
                    : "";
     case HostFateKind::closeWithoutAnswer:
@@ -124,9 +120,7 @@ void SoakChecker::sent(const SoakMessage& message) {
     if (expectsReply(message.kind)) outstanding_.push_back({message.id, message.kind});
 }
 
-void SoakChecker::planned(HostFate fate) {
-    expectedFates_.push_back(fate);
-}
+void SoakChecker::planned(HostFate fate) { expectedFates_.push_back(fate); }
 
 void SoakChecker::fault(std::string description) {
     ++faultCount_;
@@ -138,8 +132,7 @@ void SoakChecker::received(std::string_view line) {
     try {
         message = parseJson(line);
     } catch (const DecodingError& error) {
-        fault("a line that is not JSON (" + std::string(error.what()) +
-              "): " + std::string(line.substr(0, 200)));
+        fault("a line that is not JSON (" + std::string(error.what()) + "): " + std::string(line.substr(0, 200)));
         return;
     }
     const JsonValue* id = member(&message, "id");
@@ -162,8 +155,7 @@ void SoakChecker::received(std::string_view line) {
     if (outstanding_.empty() || outstanding_.front().id != id->asInteger()) {
         // A reply twice, for a request never sent, or out of order.
         fault("reply to id " + std::to_string(id->asInteger()) + " where id " +
-              (outstanding_.empty() ? std::string("none") : std::to_string(outstanding_.front().id)) +
-              " was due next");
+              (outstanding_.empty() ? std::string("none") : std::to_string(outstanding_.front().id)) + " was due next");
         return;
     }
     const Outstanding request = outstanding_.front();
@@ -178,16 +170,14 @@ void SoakChecker::checkReply(const Outstanding& request, const JsonValue& reply)
     }
     const JsonValue* error = member(&reply, "error");
     if (!sessionReplyIsRight(request.kind, member(&reply, "result"), error)) {
-        fault("wrong reply to " + std::string(messageName(request.kind)) + " (id " +
-              std::to_string(request.id) + ")");
+        fault("wrong reply to " + std::string(messageName(request.kind)) + " (id " + std::to_string(request.id) + ")");
         return;
     }
     count(error != nullptr ? "session error, as due" : "session result");
 }
 
 void SoakChecker::checkHostReply(const Outstanding& request, const JsonValue& reply) {
-    const std::string what =
-        std::string(messageName(request.kind)) + " (id " + std::to_string(request.id) + ")";
+    const std::string what = std::string(messageName(request.kind)) + " (id " + std::to_string(request.id) + ")";
     const std::optional<ToolOutcome> outcome = toolOutcome(member(&reply, "result"));
     if (!outcome) {
         fault("no tool result for " + what);
@@ -219,8 +209,7 @@ void SoakChecker::checkHostReply(const Outstanding& request, const JsonValue& re
         resynchronise(fate, *outcome);
         return;
     }
-    if (fate.kind == HostFateKind::stallNoAnswer || fate.kind == HostFateKind::stallLateAnswer)
-        answeredStall_ = fate;
+    if (fate.kind == HostFateKind::stallNoAnswer || fate.kind == HostFateKind::stallLateAnswer) answeredStall_ = fate;
     count(kind);
 }
 

@@ -27,7 +27,7 @@ struct ToolOutcome {
 };
 
 class SoakChecker {
-  public:
+public:
     /// A message was sent; it joins the outstanding ones when it expects a reply.
     void sent(const SoakMessage& message);
     /// A fate was planned for the next host-bound request.
@@ -63,7 +63,7 @@ class SoakChecker {
     /// Records a fault found outside the reply checks.
     void fault(std::string description);
 
-  private:
+private:
     struct Outstanding {
         std::int64_t id;
         MessageKind kind;

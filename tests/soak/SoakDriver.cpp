@@ -116,8 +116,8 @@ bool SoakDriver::handshake() {
     // updates, which pass through the coalescer.
     for (const char* uri : {"ombrix://targets", "ombrix://targets/t1/hierarchy"}) {
         const std::optional<std::string> subscribed = client_->request(
-            std::string(R"({"jsonrpc":"2.0","id":"subscribe","method":"resources/subscribe","params":{"uri":")") +
-            uri + R"("}})");
+            std::string(R"({"jsonrpc":"2.0","id":"subscribe","method":"resources/subscribe","params":{"uri":")") + uri +
+            R"("}})");
         if (!subscribed || subscribed->find(R"("result":{})") == std::string::npos) {
             checker_.fault(std::string("no subscription to ") + uri + ": " + subscribed.value_or("<none>"));
             return false;
@@ -185,8 +185,8 @@ void SoakDriver::confirmStallLogged(const HostFate& stall) {
         for (const std::string& text : expected) allThere = allThere && log.find(text) != std::string::npos;
         if (allThere) return;
         if (Clock::now() >= deadline) {
-            checker_.fault("the server's log lacks a line of the stall \"" +
-                           std::string(fateName(stall.kind)) + "\" of request " + identifier);
+            checker_.fault("the server's log lacks a line of the stall \"" + std::string(fateName(stall.kind)) +
+                           "\" of request " + identifier);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -220,8 +220,7 @@ void SoakDriver::countLogLines(const std::string& standardError) {
                 break;
             }
         }
-        if (kind == "other" && result_.otherLogLines.size() < keptOtherLines)
-            result_.otherLogLines.emplace_back(line);
+        if (kind == "other" && result_.otherLogLines.size() < keptOtherLines) result_.otherLogLines.emplace_back(line);
         ++result_.logLines[kind];
     }
 }

@@ -59,14 +59,14 @@ struct SoakResult {
 };
 
 class SoakDriver {
-  public:
+public:
     explicit SoakDriver(SoakConfig config);
 
     /// Runs the whole soak; faults land in `checker()`.
     SoakResult run();
     [[nodiscard]] const SoakChecker& checker() const { return checker_; }
 
-  private:
+private:
     bool handshake();
     void sendNext();
     bool stallDue();

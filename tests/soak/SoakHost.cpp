@@ -31,17 +31,19 @@ std::string resultText(std::string_view method, const std::string& marker) {
 }
 
 std::string responseLine(const std::string& identifier, const std::string& result) {
-    return R"({"kind":"response","id":)" + toJsonText(JsonValue::string(identifier)) + R"(,"result":)" +
-           result + "}\n";
+    return R"({"kind":"response","id":)" + toJsonText(JsonValue::string(identifier)) + R"(,"result":)" + result + "}\n";
 }
 
 /// An event frame: one that changes nothing, one that changes the target
 /// list, one that changes a target's hierarchy.
 std::string eventLine(std::uint64_t number) {
     switch (number % 3) {
-    case 0: return R"({"kind":"event","topic":"capabilities.swiftUIDetected"})";
-    case 1: return R"({"kind":"event","topic":"targets.attached","payload":{"targetIdentifier":"t1"}})";
-    default: return R"({"kind":"event","topic":"hierarchy.reloaded","payload":{"targetIdentifier":"t1"}})";
+    case 0:
+        return R"({"kind":"event","topic":"capabilities.swiftUIDetected"})";
+    case 1:
+        return R"({"kind":"event","topic":"targets.attached","payload":{"targetIdentifier":"t1"}})";
+    default:
+        return R"({"kind":"event","topic":"hierarchy.reloaded","payload":{"targetIdentifier":"t1"}})";
     }
 }
 
@@ -53,14 +55,22 @@ std::string eventLine(std::uint64_t number) {
 std::string garbageLine(std::uint64_t number, const std::string& identifier) {
     const std::string quotedIdentifier = toJsonText(JsonValue::string(identifier));
     switch (number % 8) {
-    case 0: return "this is not JSON at all";
-    case 1: return R"({"kind":"request","id":"A","method":"ping"})";
-    case 2: return R"({"id":)" + quotedIdentifier + R"(,"result":{}})";
-    case 3: return R"({"kind":"response","id":"00000000-0000-4000-8000-000000000000","result":{}})";
-    case 4: return R"({"kind":"response","id":)" + quotedIdentifier + R"(,"error":{"code":"only.code"}})";
-    case 5: return eventLine(number / 8);
-    case 6: return "\n\n";
-    default: return "[1,2,3]\r";
+    case 0:
+        return "this is not JSON at all";
+    case 1:
+        return R"({"kind":"request","id":"A","method":"ping"})";
+    case 2:
+        return R"({"id":)" + quotedIdentifier + R"(,"result":{}})";
+    case 3:
+        return R"({"kind":"response","id":"00000000-0000-4000-8000-000000000000","result":{}})";
+    case 4:
+        return R"({"kind":"response","id":)" + quotedIdentifier + R"(,"error":{"code":"only.code"}})";
+    case 5:
+        return eventLine(number / 8);
+    case 6:
+        return "\n\n";
+    default:
+        return "[1,2,3]\r";
     }
 }
 
@@ -97,8 +107,7 @@ HostReply replyByFate(const HostFate& fate, std::string_view method, const std::
 
 SoakHost::SoakHost() {
     for (const std::string_view method : soakedMethods) {
-        host_.onMethod(std::string(method),
-                       HostReply::choosing([this, method](const std::string& identifier) {
+        host_.onMethod(std::string(method), HostReply::choosing([this, method](const std::string& identifier) {
                            return replyFor(std::string(method), identifier);
                        }));
     }
@@ -118,8 +127,7 @@ bool SoakHost::closeIdleConnection() {
     }
     // Done only once the socket is closed: a request written before that would
     // sit unread in it, and nobody could tell whether its fate was taken.
-    if (!host_.waitForClosedConnections(closedBefore + 1))
-        throw std::runtime_error("the test host did not close");
+    if (!host_.waitForClosedConnections(closedBefore + 1)) throw std::runtime_error("the test host did not close");
     return true;
 }
 
@@ -146,9 +154,7 @@ std::string SoakHost::stalledRequestIdentifier(std::uint64_t number) const {
     return found != stalledIdentifiers_.end() ? found->second : std::string();
 }
 
-std::string SoakHost::marker(std::uint64_t number) {
-    return "[soak " + std::to_string(number) + "]";
-}
+std::string SoakHost::marker(std::uint64_t number) { return "[soak " + std::to_string(number) + "]"; }
 
 HostReply SoakHost::replyFor(const std::string& method, const std::string& identifier) {
     HostFate fate;

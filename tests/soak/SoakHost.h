@@ -15,7 +15,7 @@
 namespace ombrix::soak {
 
 class SoakHost {
-  public:
+public:
     SoakHost();
 
     [[nodiscard]] const std::string& socketPath() const { return host_.socketPath(); }
@@ -42,7 +42,7 @@ class SoakHost {
     /// The marker a fate's answer carries; it reaches the client's reply text.
     static std::string marker(std::uint64_t number);
 
-  private:
+private:
     testSupport::HostReply replyFor(const std::string& method, const std::string& identifier);
 
     // Frames are not kept: a million of them would only fill memory.

@@ -43,13 +43,11 @@ void printReport(const SoakConfig& config, const SoakResult& result, const SoakD
     const auto& checker = driver.checker();
     const double seconds = result.elapsed.count();
     std::printf("ombrix-mcp soak: %llu requests, seed %llu, window %zu, %llu stalls\n",
-                static_cast<unsigned long long>(config.requests),
-                static_cast<unsigned long long>(config.seed), config.window,
-                static_cast<unsigned long long>(config.stalls));
+                static_cast<unsigned long long>(config.requests), static_cast<unsigned long long>(config.seed),
+                config.window, static_cast<unsigned long long>(config.stalls));
     std::printf("duration %.1f s, %.0f requests/s (%llu lines sent, %llu replies)\n", seconds,
                 seconds > 0 ? static_cast<double>(result.requestsSent) / seconds : 0.0,
-                static_cast<unsigned long long>(result.linesSent),
-                static_cast<unsigned long long>(checker.replies()));
+                static_cast<unsigned long long>(result.linesSent), static_cast<unsigned long long>(checker.replies()));
     printCounts("answers by kind:", checker.answersByKind());
     printCounts("notifications by method:", checker.notificationsByMethod());
     std::printf("host: %zu connections, %llu idle closes\n", result.hostConnections,
@@ -60,15 +58,14 @@ void printReport(const SoakConfig& config, const SoakResult& result, const SoakD
         const auto& first = result.memory.first();
         const auto& last = result.memory.last();
         const auto& largest = result.memory.largest();
-        std::printf("server memory (VmRSS, %zu samples): first %s (after %llu requests), last %s, max %s "
-                    "(after %llu); "
-                    "peak VmHWM %s\n",
-                    result.memory.size(), megabytes(first.reading.residentKilobytes).c_str(),
-                    static_cast<unsigned long long>(first.requestsSent),
-                    megabytes(last.reading.residentKilobytes).c_str(),
-                    megabytes(largest.reading.residentKilobytes).c_str(),
-                    static_cast<unsigned long long>(largest.requestsSent),
-                    megabytes(last.reading.peakKilobytes).c_str());
+        std::printf(
+            "server memory (VmRSS, %zu samples): first %s (after %llu requests), last %s, max %s "
+            "(after %llu); "
+            "peak VmHWM %s\n",
+            result.memory.size(), megabytes(first.reading.residentKilobytes).c_str(),
+            static_cast<unsigned long long>(first.requestsSent), megabytes(last.reading.residentKilobytes).c_str(),
+            megabytes(largest.reading.residentKilobytes).c_str(), static_cast<unsigned long long>(largest.requestsSent),
+            megabytes(last.reading.peakKilobytes).c_str());
     }
 }
 
@@ -84,8 +81,7 @@ bool judge(const SoakConfig& config, const SoakResult& result, const SoakDriver&
     check(checker.faultCount() == 0, "every reply is the right one, exactly once and in order (" +
                                          std::to_string(checker.faultCount()) + " faults)");
     check(result.requestsSent == config.requests && checker.outstanding() == 0,
-          "every message sent and every request answered (" + std::to_string(checker.outstanding()) +
-              " outstanding)");
+          "every message sent and every request answered (" + std::to_string(checker.outstanding()) + " outstanding)");
     check(result.unplannedRequests == 0 && result.untakenFates == 0 && checker.unsettledFates() == 0,
           "every planned host fate was taken by exactly one bridge request");
     check(result.runningAtEnd, "the server ran to the end");
@@ -96,9 +92,8 @@ bool judge(const SoakConfig& config, const SoakResult& result, const SoakDriver&
     } else if (result.memory.size() >= 2) {
         const std::uint64_t first = result.memory.first().reading.residentKilobytes;
         const std::uint64_t last = result.memory.last().reading.residentKilobytes;
-        check(last <= first + allowedGrowthKilobytes,
-              "resident memory after warm-up grew by at most 20 MB (" +
-                  megabytes(last > first ? last - first : 0) + ")");
+        check(last <= first + allowedGrowthKilobytes, "resident memory after warm-up grew by at most 20 MB (" +
+                                                          megabytes(last > first ? last - first : 0) + ")");
     } else {
         check(false, "resident memory sampled at least twice");
     }

@@ -39,8 +39,7 @@ struct SoakMessage {
 };
 
 [[nodiscard]] constexpr bool isHostBound(MessageKind kind) {
-    return kind == MessageKind::pingHost || kind == MessageKind::listTargets ||
-           kind == MessageKind::invokeMethod;
+    return kind == MessageKind::pingHost || kind == MessageKind::listTargets || kind == MessageKind::invokeMethod;
 }
 
 [[nodiscard]] constexpr bool expectsReply(MessageKind kind) {

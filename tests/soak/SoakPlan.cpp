@@ -7,8 +7,7 @@ namespace ombrix::soak {
 namespace {
 
 std::string request(std::int64_t id, std::string_view method, std::string_view params = {}) {
-    std::string line =
-        R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + std::string(method) + '"';
+    std::string line = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + std::string(method) + '"';
     if (!params.empty()) line += R"(,"params":)" + std::string(params);
     return line + "}";
 }
@@ -65,9 +64,9 @@ SoakMessage SoakPlan::nextMessage(std::int64_t id) {
         message.line = toolCall(id, "list_targets");
         break;
     case MessageKind::invokeMethod:
-        message.line = toolCall(
-            id, "invoke_method",
-            R"({"targetIdentifier":"t1","objectIdentifier":"0x600000abc123","selector":"layoutSubviews"})");
+        message.line =
+            toolCall(id, "invoke_method",
+                     R"({"targetIdentifier":"t1","objectIdentifier":"0x600000abc123","selector":"layoutSubviews"})");
         break;
     case MessageKind::ping:
         message.line = request(id, "ping");
@@ -79,9 +78,8 @@ SoakMessage SoakPlan::nextMessage(std::int64_t id) {
         message.line = toolCall(id, "list_snapshots");
         break;
     case MessageKind::completion:
-        message.line =
-            request(id, "completion/complete",
-                    R"({"ref":{"type":"ref/prompt","name":"p"},"argument":{"name":"a","value":"b"}})");
+        message.line = request(id, "completion/complete",
+                               R"({"ref":{"type":"ref/prompt","name":"p"},"argument":{"name":"a","value":"b"}})");
         break;
     case MessageKind::setLevel:
         message.line = request(id, "logging/setLevel", R"({"level":"WARNING"})");

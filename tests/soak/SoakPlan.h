@@ -11,7 +11,7 @@
 namespace ombrix::soak {
 
 class SoakPlan {
-  public:
+public:
     explicit SoakPlan(std::uint64_t seed) : state_(seed) {}
 
     /// The next message, with JSON-RPC id `id` when it is a request.
@@ -21,7 +21,7 @@ class SoakPlan {
     /// True about once in `period` calls.
     bool oneIn(std::uint64_t period) { return below(period) == 0; }
 
-  private:
+private:
     std::uint64_t next();
     std::uint64_t below(std::uint64_t bound) { return next() % bound; }
     MessageKind drawKind();

@@ -8,8 +8,8 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -203,14 +203,11 @@ std::optional<std::string> McpStdioClient::request(std::string_view line, Durati
 }
 
 std::optional<std::string> McpStdioClient::initialize(std::string_view version) {
-    return request(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")"
-                   + std::string(version)
-                   + R"(","capabilities":{},"clientInfo":{"name":"e2e","version":"1"}}})");
+    return request(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")" +
+                   std::string(version) + R"(","capabilities":{},"clientInfo":{"name":"e2e","version":"1"}}})");
 }
 
-void McpStdioClient::sendSignal(int signal) {
-    ::kill(pid_, signal);
-}
+void McpStdioClient::sendSignal(int signal) { ::kill(pid_, signal); }
 
 std::optional<McpStdioClient::ExitStatus> McpStdioClient::waitForExit(Duration timeout) {
     const auto deadline = Clock::now() + timeout;
@@ -229,9 +226,7 @@ std::optional<McpStdioClient::ExitStatus> McpStdioClient::waitForExit(Duration t
     return exitStatus_;
 }
 
-bool McpStdioClient::isRunning() {
-    return !waitForExit(Duration(0));
-}
+bool McpStdioClient::isRunning() { return !waitForExit(Duration(0)); }
 
 std::string McpStdioClient::standardError() {
     std::lock_guard lock(errorMutex_);

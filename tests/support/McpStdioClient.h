@@ -21,7 +21,7 @@ public:
 
     /// How a finished child ended.
     struct ExitStatus {
-        bool exited = false;  // false: killed by `signal`
+        bool exited = false; // false: killed by `signal`
         int code = 0;
         int signal = 0;
         bool operator==(const ExitStatus&) const = default;

@@ -37,9 +37,7 @@ HostReply HostReply::choosing(std::function<HostReply(const std::string& identif
     return reply;
 }
 
-HostReply HostReply::resolvedFor(const std::string& identifier) const {
-    return choose_ ? choose_(identifier) : *this;
-}
+HostReply HostReply::resolvedFor(const std::string& identifier) const { return choose_ ? choose_(identifier) : *this; }
 
 HostReply HostReply::after(std::chrono::milliseconds delay) && {
     delay_ = delay;
@@ -86,9 +84,7 @@ void TestHost::pushEvent(const std::string& topic, std::optional<JsonObject> pay
     write({eventLine(topic, payload)});
 }
 
-void TestHost::respond(const std::string& identifier, JsonValue result) {
-    write({responseLine(identifier, result)});
-}
+void TestHost::respond(const std::string& identifier, JsonValue result) { write({responseLine(identifier, result)}); }
 
 void TestHost::closeConnection() {
     server_->onHostThread([&] { server_->writeToNewest({}, true); });
@@ -125,7 +121,8 @@ bool TestHost::waitForClosedConnections(std::size_t count, std::chrono::millisec
 }
 
 std::string TestHost::responseLine(const std::string& identifier, const JsonValue& result) {
-    const JsonValue frame = JsonValue::object({{"kind", text("response")}, {"id", text(identifier)}, {"result", result}});
+    const JsonValue frame =
+        JsonValue::object({{"kind", text("response")}, {"id", text(identifier)}, {"result", result}});
     return toJsonText(frame) + "\n";
 }
 

@@ -127,8 +127,7 @@ public:
     [[nodiscard]] std::size_t closedConnectionCount() const;
     /// Waits until at least `count` connections are closed: `closeConnection`
     /// only asks for a close, which happens on the host thread afterwards.
-    bool waitForClosedConnections(std::size_t count,
-                                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool waitForClosedConnections(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
     /// Text of a response frame with a result (line feed included).
     static std::string responseLine(const std::string& identifier, const JsonValue& result);
@@ -141,7 +140,7 @@ public:
     static std::string methodOf(const JsonValue& frame);
 
 private:
-    class Server;  // the part that lives on the host thread
+    class Server; // the part that lives on the host thread
 
     TemporaryDirectory directory_;
     std::string socketPath_;

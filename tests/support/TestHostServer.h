@@ -26,8 +26,7 @@ public:
     Server& operator=(const Server&) = delete;
 
     /// Runs `action` on the host thread and waits for it; its exception is rethrown here.
-    template <typename Action>
-    void onHostThread(Action action) {
+    template <typename Action> void onHostThread(Action action) {
         std::promise<void> done;
         boost::asio::post(context_, [&] {
             try {

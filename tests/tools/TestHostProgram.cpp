@@ -123,15 +123,16 @@ HostReply replyFrom(const JsonValue& answer) {
     const int kinds = (result != nullptr) + (error != nullptr) + (noAnswer != nullptr);
     if (kinds != 1) throw std::invalid_argument("an answer needs exactly one of result, error, noAnswer");
 
-    HostReply reply = result != nullptr  ? resultReply(*result)
-                      : error != nullptr ? HostReply::error(stringMember(*error, "code"), stringMember(*error, "message"))
-                                         : HostReply::none();
+    HostReply reply = result != nullptr ? resultReply(*result)
+                      : error != nullptr
+                          ? HostReply::error(stringMember(*error, "code"), stringMember(*error, "message"))
+                          : HostReply::none();
     if (const JsonValue* delay = member(answer, "delayMilliseconds"); delay != nullptr) {
         if (!delay->isInteger()) throw std::invalid_argument("delayMilliseconds must be an integer");
         reply = std::move(reply).after(std::chrono::milliseconds(delay->asInteger()));
     }
-    if (const JsonValue* close = member(answer, "closeAfterwards"); close != nullptr && close->isBool() &&
-                                                                   close->asBool()) {
+    if (const JsonValue* close = member(answer, "closeAfterwards");
+        close != nullptr && close->isBool() && close->asBool()) {
         reply = std::move(reply).thenClose();
     }
     return reply;

@@ -8,8 +8,8 @@
 #include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
 
-#include <boost/asio/async_result.hpp>
 #include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
@@ -64,9 +64,9 @@ private:
     // One request waiting for its response.
     struct PendingRequest {
         ResponseHandler handler;
-        std::unique_ptr<ContinuousTimer> timer;  // null when the request waits without limit
+        std::unique_ptr<ContinuousTimer> timer; // null when the request waits without limit
         double timeoutSeconds = 0;
-        std::uint64_t serial = 0;  // tells a stale timer from one of a later request with the same identifier
+        std::uint64_t serial = 0; // tells a stale timer from one of a later request with the same identifier
     };
 
     void ensureConnected();
@@ -89,14 +89,12 @@ private:
     void lineTooLong(std::size_t maximumLineLength) override;
     void readingStopped(std::string_view description) override;
     void writeFailed(const std::string& identifier, int errorNumber) override;
-    [[nodiscard]] bool isWaiting(const std::string& identifier) const override {
-        return pending_.contains(identifier);
-    }
+    [[nodiscard]] bool isWaiting(const std::string& identifier) const override { return pending_.contains(identifier); }
 
     asio::any_io_executor executor_;
     Configuration configuration_;
     Logger logger_;
-    std::shared_ptr<HostConnection> connection_;  // null while not connected
+    std::shared_ptr<HostConnection> connection_; // null while not connected
     std::unordered_map<std::string, PendingRequest> pending_;
     std::uint64_t nextSerial_ = 0;
     EventHandler eventHandler_;
@@ -134,20 +132,19 @@ void HostClient::State::ensureConnected() {
     connection_ = HostConnection::open(executor_, path, configuration_.maximumFrameLength, *this);
 }
 
-void HostClient::State::registerRequest(const std::string& identifier, ResponseHandler handler,
-                                        double timeoutSeconds) {
+void HostClient::State::registerRequest(const std::string& identifier, ResponseHandler handler, double timeoutSeconds) {
     PendingRequest request{std::move(handler), nullptr, timeoutSeconds, ++nextSerial_};
     // The timer bounds the whole wait, connecting and writing included, so a
     // host that accepts but never reads cannot hold a request forever.
     if (timeoutSeconds > 0 && timeoutSeconds < longestTimerSeconds) {
         request.timer = std::make_unique<ContinuousTimer>(executor_);
-        request.timer->expires_after(std::chrono::duration_cast<ContinuousClock::duration>(
-            std::chrono::duration<double>(timeoutSeconds)));
-        request.timer->async_wait([weakSelf = weak_from_this(), identifier, serial = request.serial](
-                                      const boost::system::error_code& error) {
-            if (error) return;
-            if (const std::shared_ptr<State> self = weakSelf.lock()) self->expireRequest(identifier, serial);
-        });
+        request.timer->expires_after(
+            std::chrono::duration_cast<ContinuousClock::duration>(std::chrono::duration<double>(timeoutSeconds)));
+        request.timer->async_wait(
+            [weakSelf = weak_from_this(), identifier, serial = request.serial](const boost::system::error_code& error) {
+                if (error) return;
+                if (const std::shared_ptr<State> self = weakSelf.lock()) self->expireRequest(identifier, serial);
+            });
     }
     pending_.emplace(identifier, std::move(request));
 }

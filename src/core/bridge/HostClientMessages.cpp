@@ -79,8 +79,8 @@ std::string readingStoppedLog(std::string_view description) {
 }
 
 std::string requestTimedOutLog(std::string_view identifier, double seconds) {
-    return concat({"Request ", identifier, " timed out after ", secondsText(seconds),
-                   "s with no response from the host."});
+    return concat(
+        {"Request ", identifier, " timed out after ", secondsText(seconds), "s with no response from the host."});
 }
 
 std::string unknownFrameKindLog(std::string_view kind) {

@@ -81,7 +81,7 @@ private:
 
     Socket socket_;
     std::size_t maximumLineLength_;
-    HostConnectionListener* listener_;  // null once closed
+    HostConnectionListener* listener_; // null once closed
     std::deque<OutgoingFrame> queue_;
     std::optional<std::string> writingIdentifier_;
     bool connected_ = false;

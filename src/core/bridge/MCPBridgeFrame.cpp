@@ -59,7 +59,8 @@ BridgeResponseError BridgeResponseError::missingResult(std::string requestIdenti
 
 MCPBridgeRequest::MCPBridgeRequest(std::string requestIdentifier, std::string methodName,
                                    std::optional<JsonObject> requestParameters)
-    : identifier(std::move(requestIdentifier)), method(std::move(methodName)), parameters(std::move(requestParameters)) {}
+    : identifier(std::move(requestIdentifier)), method(std::move(methodName)),
+      parameters(std::move(requestParameters)) {}
 
 std::string encodeRequestFrame(const MCPBridgeRequest& request) {
     const RequestWire wire{request.kind, request.identifier, request.method, request.parameters};
@@ -73,9 +74,7 @@ MCPBridgeRequest decodeRequest(const JsonValue& frame) {
     return request;
 }
 
-MCPBridgeRequest decodeRequestFrame(std::string_view line) {
-    return decodeRequest(parseJson(line));
-}
+MCPBridgeRequest decodeRequestFrame(std::string_view line) { return decodeRequest(parseJson(line)); }
 
 MCPBridgeResponse decodeResponse(const JsonValue& frame) {
     auto wire = decodeRecord<ResponseWire>(frame);
@@ -84,9 +83,7 @@ MCPBridgeResponse decodeResponse(const JsonValue& frame) {
     return response;
 }
 
-MCPBridgeResponse decodeResponseFrame(std::string_view line) {
-    return decodeResponse(parseJson(line));
-}
+MCPBridgeResponse decodeResponseFrame(std::string_view line) { return decodeResponse(parseJson(line)); }
 
 std::string encodeResponseFrame(const MCPBridgeResponse& response) {
     ResponseWire wire{response.kind, response.identifier, response.result, std::nullopt};
@@ -99,9 +96,7 @@ MCPBridgeEvent decodeEvent(const JsonValue& frame) {
     return MCPBridgeEvent{wire.kind, std::move(wire.topic), std::move(wire.payload)};
 }
 
-MCPBridgeEvent decodeEventFrame(std::string_view line) {
-    return decodeEvent(parseJson(line));
-}
+MCPBridgeEvent decodeEventFrame(std::string_view line) { return decodeEvent(parseJson(line)); }
 
 std::string encodeEventFrame(const MCPBridgeEvent& event) {
     const EventWire wire{event.kind, event.topic, event.payload};

@@ -46,27 +46,25 @@ private:
 
 struct MCPBridgeRequest {
     MCPBridgeFrameKind kind = MCPBridgeFrameKind::request;
-    std::string identifier;                  // "id"
-    std::string method;                      // "method"
-    std::optional<JsonObject> parameters;    // "params", left out when absent
+    std::string identifier;               // "id"
+    std::string method;                   // "method"
+    std::optional<JsonObject> parameters; // "params", left out when absent
 
     MCPBridgeRequest(std::string identifier, std::string method, std::optional<JsonObject> parameters);
 };
 
 struct MCPBridgeResponse {
     MCPBridgeFrameKind kind = MCPBridgeFrameKind::response;
-    std::string identifier;                          // "id"
-    std::optional<JsonValue> result;        // JSON null reads as absent
+    std::string identifier;          // "id"
+    std::optional<JsonValue> result; // JSON null reads as absent
     std::optional<MCPBridgeErrorPayload> error;
 
     /// Throws the error payload, or `missingResult`, or the decoding error of
     /// reading `T` from the result; else returns the record.
-    template <typename T>
-    T decodeResult() const&;
+    template <typename T> T decodeResult() const&;
     /// The same for a response about to be dropped: the record takes the
     /// result's strings over instead of copying them.
-    template <typename T>
-    T decodeResult() &&;
+    template <typename T> T decodeResult() &&;
 };
 
 struct MCPBridgeEvent {
@@ -93,15 +91,13 @@ std::string encodeEventFrame(const MCPBridgeEvent& event);
 // Both read straight from the value: the record rules give what writing the
 // result out and reading it back would (an integer reads into a number field,
 // a whole-valued double into an integer field).
-template <typename T>
-T MCPBridgeResponse::decodeResult() const& {
+template <typename T> T MCPBridgeResponse::decodeResult() const& {
     if (error) throw *error;
     if (!result) throw BridgeResponseError::missingResult(identifier);
     return decodeRecord<T>(*result);
 }
 
-template <typename T>
-T MCPBridgeResponse::decodeResult() && {
+template <typename T> T MCPBridgeResponse::decodeResult() && {
     if (error) throw *error;
     if (!result) throw BridgeResponseError::missingResult(identifier);
     return decodeRecord<T>(std::move(*result));

@@ -40,13 +40,9 @@ void LineSplitter::grow(std::size_t size) {
     bytes_.swap(grown);
 }
 
-void LineSplitter::commit(std::size_t size) {
-    bytes_.resize(preparedAt_ + size);
-}
+void LineSplitter::commit(std::size_t size) { bytes_.resize(preparedAt_ + size); }
 
-void LineSplitter::append(std::string_view bytes) {
-    bytes_.append(bytes);
-}
+void LineSplitter::append(std::string_view bytes) { bytes_.append(bytes); }
 
 std::optional<LineSplitter::Line> LineSplitter::nextLine() {
     for (;;) {

@@ -7,8 +7,8 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <optional>

@@ -77,8 +77,9 @@ bool hasEquivalentMember(const JsonObject& b, const std::string& key, const Json
 }
 
 bool everyMemberMatched(const JsonObject& a, const JsonObject& b) {
-    return std::all_of(a.begin(), a.end(),
-                       [&](const JsonObject::Member& member) { return hasEquivalentMember(b, member.first, member.second); });
+    return std::all_of(a.begin(), a.end(), [&](const JsonObject::Member& member) {
+        return hasEquivalentMember(b, member.first, member.second);
+    });
 }
 
 } // namespace
@@ -101,9 +102,9 @@ bool canonicallyEquivalent(std::string_view a, std::string_view b) {
 }
 
 JsonObject::JsonObject(std::vector<Member> members) : members_(std::move(members)) {
-    const bool strictlyAscending = std::adjacent_find(members_.begin(), members_.end(), [](const Member& a, const Member& b) {
-                                       return !(a.first < b.first);
-                                   }) == members_.end();
+    const bool strictlyAscending =
+        std::adjacent_find(members_.begin(), members_.end(),
+                           [](const Member& a, const Member& b) { return !(a.first < b.first); }) == members_.end();
     if (!strictlyAscending) {
         smallStableSort(members_.begin(), members_.end(),
                         [](const Member& a, const Member& b) { return a.first < b.first; });
@@ -117,8 +118,9 @@ JsonObject::JsonObject(SortedUniqueKeys, std::vector<Member> members) : members_
 }
 
 const JsonValue* JsonObject::find(std::string_view key) const {
-    const auto it = std::lower_bound(members_.begin(), members_.end(), key,
-                                     [](const Member& member, std::string_view k) { return std::string_view(member.first) < k; });
+    const auto it =
+        std::lower_bound(members_.begin(), members_.end(), key,
+                         [](const Member& member, std::string_view k) { return std::string_view(member.first) < k; });
     if (it == members_.end() || it->first != key) {
         return nullptr;
     }
@@ -135,11 +137,13 @@ bool operator==(const JsonObject& a, const JsonObject& b) {
         return false;
     }
     // Usual case: the same keys byte for byte, so the sorted members pair up in order.
-    const bool sameKeyBytes = std::equal(a.begin(), a.end(), b.begin(),
-                                         [](const JsonObject::Member& x, const JsonObject::Member& y) { return x.first == y.first; });
+    const bool sameKeyBytes =
+        std::equal(a.begin(), a.end(), b.begin(),
+                   [](const JsonObject::Member& x, const JsonObject::Member& y) { return x.first == y.first; });
     if (sameKeyBytes) {
-        return std::equal(a.begin(), a.end(), b.begin(),
-                          [](const JsonObject::Member& x, const JsonObject::Member& y) { return x.second == y.second; });
+        return std::equal(a.begin(), a.end(), b.begin(), [](const JsonObject::Member& x, const JsonObject::Member& y) {
+            return x.second == y.second;
+        });
     }
     return everyMemberMatched(a, b) && everyMemberMatched(b, a);
 }
@@ -169,7 +173,8 @@ JsonValue::~JsonValue() {
 
 void JsonValue::releaseChildrenInto(std::vector<JsonValue>& out) {
     // Only the sole owner may take the children; a shared container stays intact for its other owners.
-    if (auto* array = std::get_if<ArrayPtr>(&storage_); array != nullptr && array->use_count() == 1 && !(*array)->empty()) {
+    if (auto* array = std::get_if<ArrayPtr>(&storage_);
+        array != nullptr && array->use_count() == 1 && !(*array)->empty()) {
         JsonArray& elements = **array;
         out.insert(out.end(), std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
         elements.clear();
@@ -191,9 +196,7 @@ JsonValue JsonValue::integer(std::int64_t value) {
 
 JsonValue JsonValue::number(double value) { return JsonValue(std::in_place_type<double>, std::move(value)); }
 
-JsonValue JsonValue::string(std::string value) {
-    return JsonValue(std::in_place_type<std::string>, std::move(value));
-}
+JsonValue JsonValue::string(std::string value) { return JsonValue(std::in_place_type<std::string>, std::move(value)); }
 
 JsonValue JsonValue::array(JsonArray elements) {
     return JsonValue(std::in_place_type<ArrayPtr>, std::make_shared<JsonArray>(std::move(elements)));
@@ -203,9 +206,7 @@ JsonValue JsonValue::object(JsonObject members) {
     return JsonValue(std::in_place_type<ObjectPtr>, std::make_shared<JsonObject>(std::move(members)));
 }
 
-JsonValue JsonValue::object(std::vector<JsonObject::Member> members) {
-    return object(JsonObject(std::move(members)));
-}
+JsonValue JsonValue::object(std::vector<JsonObject::Member> members) { return object(JsonObject(std::move(members))); }
 
 bool operator==(const JsonValue& a, const JsonValue& b) {
     if (a.kind() != b.kind()) {

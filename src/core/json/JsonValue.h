@@ -133,19 +133,10 @@ private:
     Storage storage_{std::in_place_type<std::monostate>};
 };
 
-inline std::size_t JsonObject::size() const {
-    return members_.size();
-}
-inline bool JsonObject::empty() const {
-    return members_.empty();
-}
-inline std::vector<JsonObject::Member>::const_iterator JsonObject::begin() const {
-    return members_.begin();
-}
-inline std::vector<JsonObject::Member>::const_iterator JsonObject::end() const {
-    return members_.end();
-}
-
+inline std::size_t JsonObject::size() const { return members_.size(); }
+inline bool JsonObject::empty() const { return members_.empty(); }
+inline std::vector<JsonObject::Member>::const_iterator JsonObject::begin() const { return members_.begin(); }
+inline std::vector<JsonObject::Member>::const_iterator JsonObject::end() const { return members_.end(); }
 
 /// Whether two texts are canonically equivalent Unicode (equal after NFC).
 bool canonicallyEquivalent(std::string_view a, std::string_view b);

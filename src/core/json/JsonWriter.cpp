@@ -152,8 +152,8 @@ void JsonWriter::integer(std::int64_t value) {
 
 void JsonWriter::number(double value) {
     if (!std::isfinite(value)) {
-        throw JsonWriteError("Cannot write the number " + std::string(std::isnan(value) ? "NaN" : (value > 0 ? "+inf" : "-inf")) +
-                             " as JSON");
+        throw JsonWriteError("Cannot write the number " +
+                             std::string(std::isnan(value) ? "NaN" : (value > 0 ? "+inf" : "-inf")) + " as JSON");
     }
     beforeValue();
     char buffer[32];

@@ -10,8 +10,7 @@
 namespace ombrix {
 
 /// Sorts [first, last) by `less`, keeping equal elements in their input order.
-template <typename Iterator, typename Less>
-void smallStableSort(Iterator first, Iterator last, Less less) {
+template <typename Iterator, typename Less> void smallStableSort(Iterator first, Iterator last, Less less) {
     constexpr std::ptrdiff_t insertionSortLimit = 24;
     if (last - first > insertionSortLimit) {
         std::stable_sort(first, last, less);

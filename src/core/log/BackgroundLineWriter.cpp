@@ -28,8 +28,8 @@ void writeWhole(int fileDescriptor, std::string_view line) {
 }
 
 std::string droppedLinesNote(std::uint64_t count) {
-    const std::string message =
-        "Dropped " + std::to_string(count) + (count == 1 ? " log line" : " log lines") + " while standard error was full.";
+    const std::string message = "Dropped " + std::to_string(count) + (count == 1 ? " log line" : " log lines") +
+                                " while standard error was full.";
     return formatLogLine(currentLocalTimeText(), LogLevel::warning, "", Logger::defaultModule, message);
 }
 
@@ -137,8 +137,6 @@ LogSink BackgroundLineWriter::sink() const {
     return [state = state_](std::string_view line) { state->enqueue(line); };
 }
 
-void BackgroundLineWriter::drain() const {
-    state_->drain();
-}
+void BackgroundLineWriter::drain() const { state_->drain(); }
 
 } // namespace ombrix

@@ -4,8 +4,6 @@
 
 namespace ombrix {
 
-std::optional<std::string> ScreenshotResult::decodedImageData() const {
-    return decodeBase64(imageData);
-}
+std::optional<std::string> ScreenshotResult::decodedImageData() const { return decodeBase64(imageData); }
 
 } // namespace ombrix

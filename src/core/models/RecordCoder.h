@@ -3,8 +3,8 @@
 // (one merged walk over the sorted members) and writing.
 #pragma once
 
-#include "core/json/JsonWriter.h"
 #include "core/json/JsonValue.h"
+#include "core/json/JsonWriter.h"
 #include "core/models/RecordCodingSupport.h"
 #include "core/models/ValueCoders.h"
 
@@ -23,8 +23,7 @@
 namespace ombrix::recordCoding {
 
 /// How one field of record `T` is read and written; one table per record type.
-template <class T>
-struct FieldCoding {
+template <class T> struct FieldCoding {
     std::string_view name;
     /// `member` is nullptr when the key is missing.
     void (*decode)(T& record, const JsonValue* member, const DecodePath* recordPath);
@@ -36,8 +35,7 @@ struct FieldCoding {
     void (*addMember)(std::vector<JsonObject::Member>& members, const T& record);
 };
 
-template <class T, class D, class Member>
-void readField(T& record, Member* member, const DecodePath* recordPath) {
+template <class T, class D, class Member> void readField(T& record, Member* member, const DecodePath* recordPath) {
     auto& field = record.*D::pointer;
     using F = std::remove_cvref_t<decltype(field)>;
     const DecodePath path{recordPath, D::name, 0, false};
@@ -56,8 +54,7 @@ void readField(T& record, Member* member, const DecodePath* recordPath) {
     }
 }
 
-template <class T, class D>
-void encodeField(JsonWriter& writer, const T& record) {
+template <class T, class D> void encodeField(JsonWriter& writer, const T& record) {
     const auto& field = record.*D::pointer;
     using F = std::remove_cvref_t<decltype(field)>;
     if constexpr (IsOptional<F>::value) {
@@ -70,8 +67,7 @@ void encodeField(JsonWriter& writer, const T& record) {
     }
 }
 
-template <class T, class D>
-void addField(std::vector<JsonObject::Member>& members, const T& record) {
+template <class T, class D> void addField(std::vector<JsonObject::Member>& members, const T& record) {
     const auto& field = record.*D::pointer;
     using F = std::remove_cvref_t<decltype(field)>;
     if constexpr (IsOptional<F>::value) {
@@ -82,11 +78,9 @@ void addField(std::vector<JsonObject::Member>& members, const T& record) {
     }
 }
 
-template <class T>
-using RecordMembers = boost::describe::describe_members<T, boost::describe::mod_public>;
+template <class T> using RecordMembers = boost::describe::describe_members<T, boost::describe::mod_public>;
 
-template <class T>
-constexpr auto fieldsInDeclarationOrder() {
+template <class T> constexpr auto fieldsInDeclarationOrder() {
     std::array<FieldCoding<T>, boost::mp11::mp_size<RecordMembers<T>>::value> fields{};
     std::size_t index = 0;
     boost::mp11::mp_for_each<RecordMembers<T>>([&](auto descriptor) {
@@ -98,15 +92,13 @@ constexpr auto fieldsInDeclarationOrder() {
 }
 
 // Byte order of the names, the order in which JsonObject keeps its members.
-template <class T>
-constexpr auto fieldsSortedByName() {
+template <class T> constexpr auto fieldsSortedByName() {
     auto fields = fieldsInDeclarationOrder<T>();
     std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return fields;
 }
 
-template <DescribedRecord T>
-struct Coder<T> {
+template <DescribedRecord T> struct Coder<T> {
     static constexpr auto declaredFields = fieldsInDeclarationOrder<T>();
     static constexpr auto sortedFields = fieldsSortedByName<T>();
 
@@ -140,8 +132,7 @@ struct Coder<T> {
 private:
     // One merged walk over two sorted sequences: the object's members and the
     // fields. `Members` is a const JsonObject, or a member list being consumed.
-    template <class Members>
-    static void readFields(T& out, Members& members, const DecodePath* path) {
+    template <class Members> static void readFields(T& out, Members& members, const DecodePath* path) {
         auto member = members.begin();
         const auto end = members.end();
         for (const FieldCoding<T>& field : sortedFields) {

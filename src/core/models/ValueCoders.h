@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/json/DecodingError.h"
-#include "core/json/JsonWriter.h"
 #include "core/json/JsonValue.h"
+#include "core/json/JsonWriter.h"
 #include "core/models/RecordCodingSupport.h"
 
 #include <boost/describe/enumerators.hpp>
@@ -24,8 +24,7 @@
 
 namespace ombrix::recordCoding {
 
-template <class T>
-struct Coder;
+template <class T> struct Coder;
 
 template <class T>
 concept DescribedRecord = std::is_class_v<T> && boost::describe::has_describe_members<T>::value;
@@ -36,16 +35,13 @@ concept DescribedEnum = std::is_enum_v<T> && boost::describe::has_describe_enume
 template <class T>
 concept WholeNumber = std::integral<T> && !std::same_as<T, bool>;
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 
 /// Reads `value`, which the caller owns and discards afterwards, so that
 /// strings and uniquely owned containers can be moved out instead of copied.
 /// Types without a consuming reader simply copy.
-template <class T>
-void consumeInto(T& out, JsonValue& value, const DecodePath* path) {
+template <class T> void consumeInto(T& out, JsonValue& value, const DecodePath* path) {
     if constexpr (requires { Coder<T>::consumeInto(out, value, path); }) {
         Coder<T>::consumeInto(out, value, path);
     } else {
@@ -55,8 +51,7 @@ void consumeInto(T& out, JsonValue& value, const DecodePath* path) {
 
 // ---- Leaves ----
 
-template <>
-struct Coder<std::string> {
+template <> struct Coder<std::string> {
     static void decodeInto(std::string& out, const JsonValue& value, const DecodePath* path) {
         if (!value.isString()) failWrongKind(path, "a string", value);
         out = value.asString();
@@ -70,8 +65,7 @@ struct Coder<std::string> {
     static JsonValue toValue(const std::string& value) { return JsonValue::string(value); }
 };
 
-template <>
-struct Coder<bool> {
+template <> struct Coder<bool> {
     static void decodeInto(bool& out, const JsonValue& value, const DecodePath* path) {
         if (!value.isBool()) failWrongKind(path, "true or false", value);
         out = value.asBool();
@@ -80,8 +74,7 @@ struct Coder<bool> {
     static JsonValue toValue(bool value) { return JsonValue::boolean(value); }
 };
 
-template <WholeNumber T>
-struct Coder<T> {
+template <WholeNumber T> struct Coder<T> {
     static void decodeInto(T& out, const JsonValue& value, const DecodePath* path) {
         const std::int64_t whole = readWholeNumber(value, path);
         if (!std::in_range<T>(whole)) failOutOfRange(path, whole);
@@ -97,8 +90,7 @@ private:
     }
 };
 
-template <>
-struct Coder<double> {
+template <> struct Coder<double> {
     static void decodeInto(double& out, const JsonValue& value, const DecodePath* path) {
         if (value.isDouble()) {
             out = value.asDouble();
@@ -112,16 +104,14 @@ struct Coder<double> {
     static JsonValue toValue(double value) { return JsonValue::number(value); }
 };
 
-template <>
-struct Coder<JsonValue> {
+template <> struct Coder<JsonValue> {
     static void decodeInto(JsonValue& out, const JsonValue& value, const DecodePath*) { out = value; }
     static void consumeInto(JsonValue& out, JsonValue& value, const DecodePath*) { out = std::move(value); }
     static void encode(JsonWriter& writer, const JsonValue& value) { writer.value(value); }
     static JsonValue toValue(const JsonValue& value) { return value; }
 };
 
-template <>
-struct Coder<JsonObject> {
+template <> struct Coder<JsonObject> {
     static void decodeInto(JsonObject& out, const JsonValue& value, const DecodePath* path) {
         if (!value.isObject()) failWrongKind(path, "an object", value);
         out = value.asObject();
@@ -145,8 +135,7 @@ struct Coder<JsonObject> {
 };
 
 /// A described enumeration is coded as the name of its enumerator.
-template <DescribedEnum E>
-struct Coder<E> {
+template <DescribedEnum E> struct Coder<E> {
     static void decodeInto(E& out, const JsonValue& value, const DecodePath* path) {
         if (!value.isString()) failWrongKind(path, "a string", value);
         const std::string_view text = value.asString();
@@ -175,8 +164,7 @@ private:
 
 // ---- Containers ----
 
-template <class E>
-struct Coder<std::vector<E>> {
+template <class E> struct Coder<std::vector<E>> {
     static void decodeInto(std::vector<E>& out, const JsonValue& value, const DecodePath* path) {
         if (!value.isArray()) failWrongKind(path, "an array", value);
         const JsonArray& elements = value.asArray();
@@ -218,8 +206,7 @@ struct Coder<std::vector<E>> {
 /// JSON null reads as absent, also for an optional JSON value. Record fields
 /// leave an absent optional out; elsewhere (a list element, a whole document)
 /// absent can only be written as null.
-template <class E>
-struct Coder<std::optional<E>> {
+template <class E> struct Coder<std::optional<E>> {
     static void decodeInto(std::optional<E>& out, const JsonValue& value, const DecodePath* path) {
         if (value.isNull()) {
             out.reset();

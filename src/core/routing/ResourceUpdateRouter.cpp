@@ -16,9 +16,7 @@ std::optional<std::string_view> stringMember(const MCPBridgeEvent& event, std::s
     return std::string_view(*value);
 }
 
-std::optional<std::string_view> initiator(const MCPBridgeEvent& event) {
-    return stringMember(event, "initiator");
-}
+std::optional<std::string_view> initiator(const MCPBridgeEvent& event) { return stringMember(event, "initiator"); }
 
 std::optional<std::string_view> targetIdentifier(const MCPBridgeEvent& event) {
     return stringMember(event, "targetIdentifier");

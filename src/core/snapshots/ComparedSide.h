@@ -36,8 +36,8 @@ public:
 private:
     const SnapshotNodeIndex& index_;
     std::vector<NodePosition> listed_;
-    std::vector<bool> isListed_;               // by position
-    std::vector<NodePosition> counterpart_;    // by position
+    std::vector<bool> isListed_;            // by position
+    std::vector<NodePosition> counterpart_; // by position
 };
 
 } // namespace ombrix

@@ -1,6 +1,5 @@
 #include "core/snapshots/FieldComparison.h"
 
-
 #include <cmath>
 #include <optional>
 #include <string>
@@ -92,8 +91,7 @@ std::uint8_t FieldComparison::changedFields(const SnapshotNodeIndex& base, NodeP
     return static_cast<std::uint8_t>(changed);
 }
 
-std::vector<SnapshotFieldChange> FieldComparison::fieldChanges(const SnapshotNodeIndex& base,
-                                                               NodePosition basePosition,
+std::vector<SnapshotFieldChange> FieldComparison::fieldChanges(const SnapshotNodeIndex& base, NodePosition basePosition,
                                                                const SnapshotNodeIndex& head,
                                                                NodePosition headPosition) const {
     const unsigned changed = changedFields(base, basePosition, head, headPosition);
@@ -104,12 +102,10 @@ std::vector<SnapshotFieldChange> FieldComparison::fieldChanges(const SnapshotNod
         changes.push_back({"frame", frameJsonValue(before.frame), frameJsonValue(after.frame)});
     }
     if ((changed & isHiddenChanged) != 0) {
-        changes.push_back(
-            {"isHidden", JsonValue::boolean(before.isHidden), JsonValue::boolean(after.isHidden)});
+        changes.push_back({"isHidden", JsonValue::boolean(before.isHidden), JsonValue::boolean(after.isHidden)});
     }
     if ((changed & alphaChanged) != 0) {
-        changes.push_back(
-            {"alpha", JsonValue::number(before.alpha), JsonValue::number(after.alpha)});
+        changes.push_back({"alpha", JsonValue::number(before.alpha), JsonValue::number(after.alpha)});
     }
     if ((changed & parentChanged) != 0) {
         changes.push_back({"parentObjectIdentifier", optionalTextValue(parentIdentifier(base, basePosition)),

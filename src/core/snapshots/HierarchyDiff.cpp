@@ -90,8 +90,8 @@ HierarchyDiffResult compare(const HierarchySnapshot& base, const HierarchySnapsh
 
     ReplacementPairing pairing;
     if (options.includes(HierarchyDiffField::structure)) {
-        pairing = pairReplacements(baseSide.topsOfUnmatchedSubtrees(), headSide.topsOfUnmatchedSubtrees(),
-                                   base.index(), head.index());
+        pairing = pairReplacements(baseSide.topsOfUnmatchedSubtrees(), headSide.topsOfUnmatchedSubtrees(), base.index(),
+                                   head.index());
     }
 
     const FieldComparison comparison(options);
@@ -142,8 +142,8 @@ HierarchyDiffResult compare(const HierarchySnapshot& base, const HierarchySnapsh
                  });
 
     result.unchangedNodeCount = survivingCount - result.changedTotalCount;
-    result.hasAnyChange = result.addedTotalCount > 0 || result.removedTotalCount > 0 ||
-                          result.replacedTotalCount > 0 || result.changedTotalCount > 0;
+    result.hasAnyChange = result.addedTotalCount > 0 || result.removedTotalCount > 0 || result.replacedTotalCount > 0 ||
+                          result.changedTotalCount > 0;
     result.malformedObjectIdentifiers = malformedIdentifiers(base.index(), head.index());
     return result;
 }

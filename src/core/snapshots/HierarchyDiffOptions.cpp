@@ -42,10 +42,9 @@ HierarchyDiffOptions HierarchyDiffOptions::validated() const {
                             "Unknown diff field '" + *unknown + "'. Valid values: " + validFieldNames() + ".");
     }
     if (!limitRange.contains(limitPerCategory)) {
-        throw SnapshotError("diff.invalidLimit", "limitPerCategory must be between " +
-                                                     std::to_string(limitRange.lowest) + " and " +
-                                                     std::to_string(limitRange.highest) + "; got " +
-                                                     std::to_string(limitPerCategory) + ".");
+        throw SnapshotError("diff.invalidLimit",
+                            "limitPerCategory must be between " + std::to_string(limitRange.lowest) + " and " +
+                                std::to_string(limitRange.highest) + "; got " + std::to_string(limitPerCategory) + ".");
     }
     if (!isUsableTolerance(frameTolerance) || !isUsableTolerance(alphaTolerance)) {
         throw SnapshotError("diff.invalidTolerance", "Tolerances must be zero or positive.");

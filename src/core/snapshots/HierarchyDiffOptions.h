@@ -31,9 +31,7 @@ struct HierarchyDiffOptions {
     struct LimitRange {
         std::int64_t lowest;
         std::int64_t highest;
-        [[nodiscard]] constexpr bool contains(std::int64_t value) const {
-            return value >= lowest && value <= highest;
-        }
+        [[nodiscard]] constexpr bool contains(std::int64_t value) const { return value >= lowest && value <= highest; }
     };
     static constexpr std::int64_t defaultLimitPerCategory = 100;
     static constexpr LimitRange limitRange{1, 1000};

@@ -5,8 +5,8 @@
 namespace ombrix {
 
 HierarchySnapshot::HierarchySnapshot(std::string identifier, std::string targetIdentifier,
-                                     std::optional<std::string> label,
-                                     std::chrono::system_clock::time_point capturedAt, std::vector<ViewNode> roots)
+                                     std::optional<std::string> label, std::chrono::system_clock::time_point capturedAt,
+                                     std::vector<ViewNode> roots)
     : identifier_(std::move(identifier)), targetIdentifier_(std::move(targetIdentifier)), label_(std::move(label)),
       capturedAt_(capturedAt), roots_(std::move(roots)), index_(roots_) {}
 

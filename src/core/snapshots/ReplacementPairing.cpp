@@ -27,7 +27,8 @@ public:
             unknown_.push_back(step);
             step = index_.parentPositionAt(step);
         }
-        StructuralPathInterner::Path path = step == noNodePosition ? StructuralPathInterner::emptyPath() : *known_[step];
+        StructuralPathInterner::Path path =
+            step == noNodePosition ? StructuralPathInterner::emptyPath() : *known_[step];
         for (auto view = unknown_.rbegin(); view != unknown_.rend(); ++view) {
             path = interner_.child(path, index_.viewNodeAt(*view).className, index_.siblingIndexAt(*view));
             known_[*view] = path;

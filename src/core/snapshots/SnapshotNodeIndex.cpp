@@ -57,8 +57,8 @@ SnapshotNodeIndex::SnapshotNodeIndex(const std::vector<ViewNode>& roots) {
     nodes_.shrink_to_fit();
 }
 
-void SnapshotNodeIndex::enter(const ViewNode& view, NodePosition parent, std::size_t siblingIndex,
-                              std::uint32_t depth, std::vector<OpenNode>& open) {
+void SnapshotNodeIndex::enter(const ViewNode& view, NodePosition parent, std::size_t siblingIndex, std::uint32_t depth,
+                              std::vector<OpenNode>& open) {
     const auto position = narrow(nodes_.size());
     const auto [entry, inserted] = positions_.try_emplace(mapKeyFor(view.objectIdentifier), position);
     if (!inserted) {

@@ -22,8 +22,8 @@ SnapshotStore::StoreOutcome SnapshotStore::store(std::string targetIdentifier, s
                                                  std::vector<ViewNode> roots,
                                                  std::chrono::system_clock::time_point capturedAt) {
     auto snapshot = std::make_shared<const HierarchySnapshot>("snapshot-" + std::to_string(nextSequenceNumber_),
-                                                              std::move(targetIdentifier), std::move(label),
-                                                              capturedAt, std::move(roots));
+                                                              std::move(targetIdentifier), std::move(label), capturedAt,
+                                                              std::move(roots));
     nextSequenceNumber_ += 1;
     snapshots_.push_back(snapshot);
 

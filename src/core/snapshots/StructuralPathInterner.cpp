@@ -53,9 +53,8 @@ StructuralPathInterner::Path StructuralPathInterner::extend(const Path& prefix, 
         }
     }
     const std::string_view canonical = canonicalPiece ? std::string_view(*canonicalPiece) : piece;
-    next.canonical_ = prefix.canonical_ == prefix.written_ && canonical == piece
-                          ? next.written_
-                          : intern(prefix.canonical_, canonical);
+    next.canonical_ = prefix.canonical_ == prefix.written_ && canonical == piece ? next.written_
+                                                                                 : intern(prefix.canonical_, canonical);
     return next;
 }
 

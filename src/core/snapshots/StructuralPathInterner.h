@@ -68,8 +68,7 @@ private:
         using is_transparent = void;
         static PieceView viewOf(const PieceView& key) { return key; }
         static PieceView viewOf(const PieceKey& key) { return PieceView{key.prefix, key.piece}; }
-        template <typename A, typename B>
-        bool operator()(const A& a, const B& b) const {
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const {
             const PieceView x = viewOf(a);
             const PieceView y = viewOf(b);
             return x.prefix == y.prefix && x.piece == y.piece;

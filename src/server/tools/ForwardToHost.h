@@ -16,8 +16,7 @@
 namespace ombrix::tools {
 
 /// A bridge method's name as a template argument ("hierarchy.find").
-template <std::size_t Size>
-struct BridgeMethod {
+template <std::size_t Size> struct BridgeMethod {
     char text[Size];
 
     constexpr BridgeMethod(const char (&name)[Size]) { std::copy_n(name, Size, text); }
@@ -26,7 +25,7 @@ struct BridgeMethod {
 /// Sends "Method" with every argument and answers with the `Result` record.
 template <class Result, BridgeMethod Method, class Arguments>
 boost::asio::awaitable<mcp::ToolResult> forwardToHost(OmbrixServer& server, const mcp::RequestContext& context,
-                                                    Arguments arguments) {
+                                                      Arguments arguments) {
     Result result = co_await server.callHost<Result>(context, Method.text, bridgeParameters(arguments));
     co_return mcp::ToolResult::record(result);
 }

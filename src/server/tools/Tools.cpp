@@ -33,7 +33,7 @@ struct PingHostArguments {};
 BOOST_DESCRIBE_STRUCT(PingHostArguments, (), ())
 
 boost::asio::awaitable<mcp::ToolResult> runPingHost(OmbrixServer& server, const mcp::RequestContext& context,
-                                                  PingHostArguments) {
+                                                    PingHostArguments) {
     const MCPBridgeResponse response = co_await server.sendToHost(context, "ping", std::nullopt);
     if (response.error) {
         throw *response.error;
@@ -71,7 +71,7 @@ struct ListTargetsArguments {};
 BOOST_DESCRIBE_STRUCT(ListTargetsArguments, (), ())
 
 boost::asio::awaitable<mcp::ToolResult> runListTargets(OmbrixServer& server, const mcp::RequestContext& context,
-                                                     ListTargetsArguments) {
+                                                       ListTargetsArguments) {
     co_return mcp::ToolResult::list(co_await server.listTargets(context));
 }
 
@@ -99,11 +99,10 @@ struct GetHierarchyArguments {
     std::optional<std::int64_t> depth;
     bool includeLayoutGuides;
 };
-BOOST_DESCRIBE_STRUCT(GetHierarchyArguments, (),
-                      (targetIdentifier, rootObjectIdentifier, depth, includeLayoutGuides))
+BOOST_DESCRIBE_STRUCT(GetHierarchyArguments, (), (targetIdentifier, rootObjectIdentifier, depth, includeLayoutGuides))
 
 boost::asio::awaitable<mcp::ToolResult> runGetHierarchy(OmbrixServer& server, const mcp::RequestContext& context,
-                                                      GetHierarchyArguments arguments) {
+                                                        GetHierarchyArguments arguments) {
     // Never sent as false: a host that predates the flag must see the same request.
     JsonObject parameters = arguments.includeLayoutGuides
                                 ? bridgeParameters(arguments)
@@ -266,12 +265,10 @@ struct TakeScreenshotArguments {
     bool acknowledgeSecureContent;
 };
 BOOST_DESCRIBE_STRUCT(TakeScreenshotArguments, (),
-                      (targetIdentifier, objectIdentifier, mode, maximumPixelDimension,
-                       acknowledgeSecureContent))
+                      (targetIdentifier, objectIdentifier, mode, maximumPixelDimension, acknowledgeSecureContent))
 
-boost::asio::awaitable<mcp::ToolResult> runTakeScreenshot(OmbrixServer& server,
-                                                        const mcp::RequestContext& context,
-                                                        TakeScreenshotArguments arguments) {
+boost::asio::awaitable<mcp::ToolResult> runTakeScreenshot(OmbrixServer& server, const mcp::RequestContext& context,
+                                                          TakeScreenshotArguments arguments) {
     // The acknowledgement only governs the check below; the host never sees it.
     JsonObject parameters = bridgeParameters<&TakeScreenshotArguments::acknowledgeSecureContent>(arguments);
     ScreenshotResult screenshot =
@@ -279,16 +276,16 @@ boost::asio::awaitable<mcp::ToolResult> runTakeScreenshot(OmbrixServer& server,
 
     // Pixels cannot be redacted: a password field in the picture is simply shown.
     if (screenshot.containsSecureContent && !arguments.acknowledgeSecureContent) {
-        throw HostClientError("The requested capture region contains a secure-input view (" + screenshot.mode
-                              + " screenshot of " + screenshot.objectIdentifier
-                              + "), and a screenshot cannot redact it \u2014 whatever is on screen ends up in the "
-                                "image. Retry with acknowledgeSecureContent: true if the user wants the picture "
-                                "anyway, or capture a specific child view that excludes the secure field.");
+        throw HostClientError("The requested capture region contains a secure-input view (" + screenshot.mode +
+                              " screenshot of " + screenshot.objectIdentifier +
+                              "), and a screenshot cannot redact it \u2014 whatever is on screen ends up in the "
+                              "image. Retry with acknowledgeSecureContent: true if the user wants the picture "
+                              "anyway, or capture a specific child view that excludes the secure field.");
     }
     std::optional<std::string> bytes = screenshot.decodedImageData();
     if (!bytes) {
-        throw HostClientError("The host returned image data that is not valid base64 ("
-                              + std::to_string(screenshot.byteCount) + " bytes reported).");
+        throw HostClientError("The host returned image data that is not valid base64 (" +
+                              std::to_string(screenshot.byteCount) + " bytes reported).");
     }
     co_return mcp::ToolResult::image(*bytes, std::move(screenshot.mimeType));
 }
@@ -414,9 +411,8 @@ struct CaptureSnapshotArguments {
 };
 BOOST_DESCRIBE_STRUCT(CaptureSnapshotArguments, (), (targetIdentifier, label, refreshFirst))
 
-boost::asio::awaitable<mcp::ToolResult> runCaptureSnapshot(OmbrixServer& server,
-                                                         const mcp::RequestContext& context,
-                                                         CaptureSnapshotArguments arguments) {
+boost::asio::awaitable<mcp::ToolResult> runCaptureSnapshot(OmbrixServer& server, const mcp::RequestContext& context,
+                                                           CaptureSnapshotArguments arguments) {
     // The refresh and the read name the target alone: the whole tree, without layout guides.
     using Arguments = CaptureSnapshotArguments;
     const JsonObject target = bridgeParameters<&Arguments::label, &Arguments::refreshFirst>(arguments);
@@ -424,14 +420,13 @@ boost::asio::awaitable<mcp::ToolResult> runCaptureSnapshot(OmbrixServer& server,
         // Only its success matters: it makes the host re-read the app's tree.
         (void)co_await server.callHost<RefreshResult>(context, "hierarchy.refresh", target);
     }
-    HierarchyReadResult read =
-        co_await server.callHost<HierarchyReadResult>(context, "hierarchy.read", target);
+    HierarchyReadResult read = co_await server.callHost<HierarchyReadResult>(context, "hierarchy.read", target);
     // Taken once the tree is in hand: the snapshot shows the app as of this moment.
     const auto capturedAt = std::chrono::system_clock::now();
     SnapshotStore::StoreOutcome outcome = server.snapshotStore().store(
         std::move(arguments.targetIdentifier), std::move(arguments.label), std::move(read.roots), capturedAt);
-    co_return mcp::ToolResult::record(SnapshotCaptureResult::capturing(
-        *outcome.snapshot, arguments.refreshFirst, std::move(outcome.evictedIdentifiers)));
+    co_return mcp::ToolResult::record(SnapshotCaptureResult::capturing(*outcome.snapshot, arguments.refreshFirst,
+                                                                       std::move(outcome.evictedIdentifiers)));
 }
 
 } // namespace
@@ -469,7 +464,7 @@ struct ListSnapshotsArguments {
 BOOST_DESCRIBE_STRUCT(ListSnapshotsArguments, (), (targetIdentifier))
 
 boost::asio::awaitable<mcp::ToolResult> runListSnapshots(OmbrixServer& server, const mcp::RequestContext&,
-                                                       ListSnapshotsArguments arguments) {
+                                                         ListSnapshotsArguments arguments) {
     std::vector<SnapshotDescriptor> descriptors;
     for (const auto& snapshot : server.snapshotStore().allSnapshots(arguments.targetIdentifier)) {
         descriptors.push_back(SnapshotDescriptor::describing(*snapshot));
@@ -507,7 +502,7 @@ struct DropSnapshotArguments {
 BOOST_DESCRIBE_STRUCT(DropSnapshotArguments, (), (snapshotIdentifier, targetIdentifier))
 
 boost::asio::awaitable<mcp::ToolResult> runDropSnapshot(OmbrixServer& server, const mcp::RequestContext&,
-                                                      DropSnapshotArguments arguments) {
+                                                        DropSnapshotArguments arguments) {
     SnapshotStore& store = server.snapshotStore();
     SnapshotDropResult result;
     if (arguments.snapshotIdentifier) {
@@ -554,9 +549,7 @@ namespace {
 constexpr double defaultFrameTolerance = 0.5;
 constexpr double alphaTolerance = 0.001;
 
-std::vector<std::string> allFieldNames() {
-    return {HierarchyDiffField::all.begin(), HierarchyDiffField::all.end()};
-}
+std::vector<std::string> allFieldNames() { return {HierarchyDiffField::all.begin(), HierarchyDiffField::all.end()}; }
 
 struct DiffSnapshotsArguments {
     std::string baseSnapshotIdentifier;
@@ -567,12 +560,11 @@ struct DiffSnapshotsArguments {
     std::optional<std::int64_t> limitPerCategory;
 };
 BOOST_DESCRIBE_STRUCT(DiffSnapshotsArguments, (),
-                      (baseSnapshotIdentifier, headSnapshotIdentifier, scopeObjectIdentifier,
-                       fields,
-                       frameTolerance, limitPerCategory))
+                      (baseSnapshotIdentifier, headSnapshotIdentifier, scopeObjectIdentifier, fields, frameTolerance,
+                       limitPerCategory))
 
 boost::asio::awaitable<mcp::ToolResult> runDiffSnapshots(OmbrixServer& server, const mcp::RequestContext&,
-                                                       DiffSnapshotsArguments arguments) {
+                                                         DiffSnapshotsArguments arguments) {
     const SnapshotStore& store = server.snapshotStore();
     const auto base = store.snapshot(arguments.baseSnapshotIdentifier);
     const auto head = store.snapshot(arguments.headSnapshotIdentifier);
@@ -581,8 +573,7 @@ boost::asio::awaitable<mcp::ToolResult> runDiffSnapshots(OmbrixServer& server, c
         .fields = arguments.fields ? std::move(*arguments.fields) : allFieldNames(),
         .frameTolerance = arguments.frameTolerance.value_or(defaultFrameTolerance),
         .alphaTolerance = alphaTolerance,
-        .limitPerCategory =
-            arguments.limitPerCategory.value_or(HierarchyDiffOptions::defaultLimitPerCategory),
+        .limitPerCategory = arguments.limitPerCategory.value_or(HierarchyDiffOptions::defaultLimitPerCategory),
     };
     co_return mcp::ToolResult::record(HierarchyDiff::compare(*base, *head, options));
 }
@@ -662,8 +653,7 @@ struct ModifyAttributeArguments {
     std::string attributeIdentifier;
     AttributeValueInput value;
 };
-BOOST_DESCRIBE_STRUCT(ModifyAttributeArguments, (),
-                      (targetIdentifier, objectIdentifier, attributeIdentifier, value))
+BOOST_DESCRIBE_STRUCT(ModifyAttributeArguments, (), (targetIdentifier, objectIdentifier, attributeIdentifier, value))
 
 } // namespace
 

@@ -23,16 +23,17 @@ JsonValue json(std::string_view text) { return parseJson(text); }
 TEST(BridgeRequest, ParamsOnlyWhenPresentAndEmptyMapIsAnObject) {
     const MCPBridgeRequest ping("3F2A8C1E-5B7D-4E09-A6C4-1D2E3F405B6A", "ping", std::nullopt);
     const MCPBridgeRequest empty("ID", "targets.list", JsonObject());
-    const MCPBridgeRequest read("ID", "hierarchy.read",
-                                JsonObject({{"targetIdentifier", JsonValue::string("demo/target")},
-                                            {"depth", JsonValue::integer(1)}}));
+    const MCPBridgeRequest read(
+        "ID", "hierarchy.read",
+        JsonObject({{"targetIdentifier", JsonValue::string("demo/target")}, {"depth", JsonValue::integer(1)}}));
     EXPECT_EQ(ping.kind, MCPBridgeFrameKind::request);
 
     const std::string pingText = encodeRequestFrame(ping);
     EXPECT_EQ(json(pingText),
               json(R"({"kind":"request","id":"3F2A8C1E-5B7D-4E09-A6C4-1D2E3F405B6A","method":"ping"})"));
     EXPECT_EQ(pingText.find("params"), std::string::npos);
-    EXPECT_EQ(json(encodeRequestFrame(empty)), json(R"({"kind":"request","id":"ID","method":"targets.list","params":{}})"));
+    EXPECT_EQ(json(encodeRequestFrame(empty)),
+              json(R"({"kind":"request","id":"ID","method":"targets.list","params":{}})"));
     const std::string readText = encodeRequestFrame(read);
     EXPECT_EQ(json(readText), json(R"({"kind":"request","id":"ID","method":"hierarchy.read",)"
                                    R"("params":{"depth":1,"targetIdentifier":"demo/target"}})"));
@@ -86,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFrame{"id missing", R"({"kind":"response","result":{}})"},
                     BadFrame{"id a number", R"({"kind":"response","id":7,"result":{}})"},
                     BadFrame{"error without message", R"({"kind":"response","id":"A","error":{"code":"x"}})"},
-                    BadFrame{"error code a number",
-                             R"({"kind":"response","id":"A","error":{"code":1,"message":"m"}})"},
+                    BadFrame{"error code a number", R"({"kind":"response","id":"A","error":{"code":1,"message":"m"}})"},
                     BadFrame{"error a string", R"({"kind":"response","id":"A","error":"boom"})"}),
     [](const auto& caseInfo) { return testName(caseInfo.param.label); });
 
@@ -112,9 +112,9 @@ TEST(BridgeResponse, DescriptionOfABadKindNamesTheMember) {
 // ---- Responses that read ----
 
 TEST(BridgeResponse, UndeclaredMembersIgnoredResultMembersKept) {
-    const auto response = decodeResponseFrame(
-        R"({"extra":true,"kind":"response","id":"A","result":{"a":null,"b":[1,2.5]},)"
-        R"("error":{"code":"c","message":"m","detail":{"x":1}}})");
+    const auto response =
+        decodeResponseFrame(R"({"extra":true,"kind":"response","id":"A","result":{"a":null,"b":[1,2.5]},)"
+                            R"("error":{"code":"c","message":"m","detail":{"x":1}}})");
     EXPECT_EQ(response.kind, MCPBridgeFrameKind::response);
     EXPECT_EQ(response.identifier, "A");
     EXPECT_EQ(response.result, json(R"({"a":null,"b":[1,2.5]})"));
@@ -147,9 +147,9 @@ TEST(BridgeResponse, WritesAndReadsBack) {
 // ---- decodeResult ----
 
 TEST(DecodeResult, ErrorWinsOverResult) {
-    const auto response = decodeResponseFrame(
-        R"({"kind":"response","id":"A","result":{"x":1,"y":2,"width":3,"height":4},)"
-        R"("error":{"code":"modify.readOnly","message":"Attribute is read-only."}})");
+    const auto response =
+        decodeResponseFrame(R"({"kind":"response","id":"A","result":{"x":1,"y":2,"width":3,"height":4},)"
+                            R"("error":{"code":"modify.readOnly","message":"Attribute is read-only."}})");
     try {
         (void)response.decodeResult<Rect>();
         ADD_FAILURE() << "no error";
@@ -160,9 +160,9 @@ TEST(DecodeResult, ErrorWinsOverResult) {
 }
 
 TEST(DecodeResult, MissingOrNullResultIsMissingResult) {
-    for (const char* text : {R"({"kind":"response","id":"9C41D7E2-0A5B"})",
-                             R"({"kind":"response","id":"9C41D7E2-0A5B","result":null})",
-                             R"({"kind":"response","id":"9C41D7E2-0A5B","error":null,"result":null})"}) {
+    for (const char* text :
+         {R"({"kind":"response","id":"9C41D7E2-0A5B"})", R"({"kind":"response","id":"9C41D7E2-0A5B","result":null})",
+          R"({"kind":"response","id":"9C41D7E2-0A5B","error":null,"result":null})"}) {
         try {
             (void)decodeResponseFrame(text).decodeResult<Rect>();
             ADD_FAILURE() << text;
@@ -177,7 +177,8 @@ TEST(DecodeResult, MissingOrNullResultIsMissingResult) {
 
 TEST(DecodeResult, ReadsTheRecordFromTheResult) {
     // From a response kept for later, and from one about to be dropped.
-    const auto response = decodeResponseFrame(R"({"kind":"response","id":"A","result":{"x":1,"y":2,"width":3,"height":4}})");
+    const auto response =
+        decodeResponseFrame(R"({"kind":"response","id":"A","result":{"x":1,"y":2,"width":3,"height":4}})");
     EXPECT_EQ(response.decodeResult<Rect>(), (Rect{1, 2, 3, 4}));
     EXPECT_EQ(decodeResponseFrame(R"({"kind":"response","id":"A","result":{"x":1,"y":2,"width":3,"height":4.5}})")
                   .decodeResult<Rect>(),
@@ -222,9 +223,8 @@ TEST(BridgeEvent, PayloadAbsentNullEmptyOrFull) {
     ASSERT_TRUE(empty.payload.has_value());
     EXPECT_TRUE(empty.payload->empty());
 
-    const auto full = decodeEventFrame(
-        R"({"kind":"event","topic":"hierarchy.reloaded","id":"ignored",)"
-        R"("payload":{"targetIdentifier":"demo-target","initiator":"agent","n":null}})");
+    const auto full = decodeEventFrame(R"({"kind":"event","topic":"hierarchy.reloaded","id":"ignored",)"
+                                       R"("payload":{"targetIdentifier":"demo-target","initiator":"agent","n":null}})");
     EXPECT_EQ(full.topic, "hierarchy.reloaded");
     ASSERT_TRUE(full.payload.has_value());
     EXPECT_EQ(full.payload->size(), 3U);

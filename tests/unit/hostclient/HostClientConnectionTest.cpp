@@ -26,7 +26,7 @@ TEST_F(HostClientConnection, ConnectsOnTheFirstRequestOnly) {
 // The limit is 104 bytes on every platform, counted in bytes, not characters.
 TEST_F(HostClientConnection, SocketPathsOf104BytesOrMoreAreRefusedWithoutConnecting) {
     struct Case {
-        std::string unit;  // repeated to make the file name
+        std::string unit; // repeated to make the file name
         std::size_t totalBytes;
         bool accepted;
     };
@@ -48,7 +48,8 @@ TEST_F(HostClientConnection, SocketPathsOf104BytesOrMoreAreRefusedWithoutConnect
             EXPECT_EQ(failure, "") << pathCase.totalBytes;
             EXPECT_EQ(longPathHost.connectionCount(), 1u);
         } else {
-            EXPECT_EQ(failure, "Socket path exceeds the kernel sun_path limit (104 bytes): " + longPathHost.socketPath());
+            EXPECT_EQ(failure,
+                      "Socket path exceeds the kernel sun_path limit (104 bytes): " + longPathHost.socketPath());
             EXPECT_FALSE(longPathHost.waitForConnections(1, 50ms));
         }
         client.reset();
@@ -129,7 +130,7 @@ TEST_F(HostClientConnection, ClosingAfterHalfALineFailsEveryWaitingRequestAndNon
         // The half line is gone: the first frame of the next connection decodes.
         const MCPBridgeResponse response = co_await client->send(request("NEXT"));
         EXPECT_EQ(response.identifier, "NEXT");
-        co_await pause(500ms);  // past the timeouts the failed requests had
+        co_await pause(500ms); // past the timeouts the failed requests had
     });
     EXPECT_EQ(log.count("error"), 0u);
     EXPECT_EQ(log.count("warning"), 0u);
@@ -146,7 +147,7 @@ TEST_F(HostClientConnection, AFailedReadFailsEveryWaitingRequestAndTheNextReques
         co_await roundTrip();
         host.stallReading();
         const auto waiting = startSend(request("UNREAD"));
-        co_await pause(50ms);  // the frame now sits unread at the host
+        co_await pause(50ms); // the frame now sits unread at the host
         host.closeConnection();
         co_await eventually([&] { return waiting->finished; });
         EXPECT_EQ(waiting->error, "MCPBridge socket read failed (errno " + std::to_string(ECONNRESET) + ").");

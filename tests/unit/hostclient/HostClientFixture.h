@@ -35,7 +35,7 @@ inline MCPBridgeRequest request(std::string identifier, std::string method = "pi
 struct SendOutcome {
     bool finished = false;
     std::optional<MCPBridgeResponse> response;
-    std::string error;  // the HostClientError's message
+    std::string error; // the HostClientError's message
 };
 
 class HostClientTest : public ::testing::Test {
@@ -53,8 +53,7 @@ protected:
     }
 
     /// Runs a test body written as a coroutine.
-    template <typename Body>
-    void run(Body body, std::chrono::milliseconds limit = 10s) {
+    template <typename Body> void run(Body body, std::chrono::milliseconds limit = 10s) {
         testSupport::runCoroutine(context, std::move(body), limit);
     }
 

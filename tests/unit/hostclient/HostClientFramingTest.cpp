@@ -55,9 +55,7 @@ TEST_F(HostClientFraming, AResponseLineOfTwentyMegabytesArrivesWhole) {
     const std::string image(20 * 1024 * 1024, 'Q');
     host.onMethod("screenshot.read", HostReply::result(JsonValue::object({{"data", text(image)}})));
     std::optional<MCPBridgeResponse> response;
-    run([&]() -> asio::awaitable<void> {
-        response = co_await client->send(request("A", "screenshot.read"));
-    });
+    run([&]() -> asio::awaitable<void> { response = co_await client->send(request("A", "screenshot.read")); });
     ASSERT_TRUE(response && response->result && response->result->isObject());
     const JsonValue* data = response->result->asObject().find("data");
     ASSERT_NE(data, nullptr);
@@ -94,8 +92,11 @@ TEST_F(HostClientFraming, AFramePastTheBoundClosesTheConnection) {
         {"bytes that never end in a line feed, the host keeping the socket open",
          [](const std::string&) { return std::vector<std::string>(20, std::string(300, 'x')); }},
         {"a response one byte too long",
-         [](const std::string& identifier) { return std::vector<std::string>{responseLineOfLength(identifier, 1025)}; }},
-        {"an event too long", [](const std::string&) {
+         [](const std::string& identifier) {
+             return std::vector<std::string>{responseLineOfLength(identifier, 1025)};
+         }},
+        {"an event too long",
+         [](const std::string&) {
              return std::vector<std::string>{TestHost::eventLine(std::string(2000, 't'), std::nullopt)};
          }},
     };
@@ -115,7 +116,8 @@ TEST_F(HostClientFraming, AFramePastTheBoundClosesTheConnection) {
             co_await roundTrip();
         });
         EXPECT_EQ(log.count("error"), errorsBefore + 1);
-        EXPECT_TRUE(log.contains("error", "Host MCPBridge sent a frame longer than 1024 bytes; closing the connection."));
+        EXPECT_TRUE(
+            log.contains("error", "Host MCPBridge sent a frame longer than 1024 bytes; closing the connection."));
         EXPECT_EQ(host.connectionCount(), connectionsBefore + 2);
     }
 }
@@ -126,7 +128,7 @@ TEST_F(HostClientFraming, UnusableLinesAreLoggedAndDropped) {
     struct Case {
         std::string line;
         std::string level;
-        std::string message;  // exact, or a prefix when it ends in ": "
+        std::string message; // exact, or a prefix when it ends in ": "
     };
     const Case cases[] = {
         {R"({"kind":"request","id":"X","method":"ping"})", "warning", "Ignoring host frame of unknown kind 'request'."},

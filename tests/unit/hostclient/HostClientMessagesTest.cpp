@@ -7,8 +7,15 @@ namespace {
 
 TEST(HostClientMessages, SecondsAreShortestDecimalTextWithPointZeroForWholeNumbers) {
     const std::pair<double, const char*> cases[] = {
-        {10.0, "10.0"},   {30.0, "30.0"},   {0.05, "0.05"},         {2.5, "2.5"},     {0.1, "0.1"},
-        {1.0 / 3, "0.3333333333333333"},    {123456789.0, "123456789.0"}, {1e-5, "1e-05"}, {1e20, "1e+20"},
+        {10.0, "10.0"},
+        {30.0, "30.0"},
+        {0.05, "0.05"},
+        {2.5, "2.5"},
+        {0.1, "0.1"},
+        {1.0 / 3, "0.3333333333333333"},
+        {123456789.0, "123456789.0"},
+        {1e-5, "1e-05"},
+        {1e20, "1e+20"},
     };
     for (const auto& [seconds, expected] : cases) EXPECT_EQ(secondsText(seconds), expected) << seconds;
 }

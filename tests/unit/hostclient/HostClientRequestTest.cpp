@@ -7,9 +7,8 @@ namespace {
 
 using HostClientRequests = HostClientTest;
 
-const std::string timeoutTail =
-    "s. It may be rendering a large view, or the target app may be paused in the debugger. "
-    "Check that Ombrix.app is responsive and retry.";
+const std::string timeoutTail = "s. It may be rendering a large view, or the target app may be paused in the debugger. "
+                                "Check that Ombrix.app is responsive and retry.";
 
 TEST_F(HostClientRequests, ReturnsResultsAndErrorPayloadsAlike) {
     host.onMethod("ping", HostReply::result(JsonValue::object({{"serverVersion", text("1.0")}})));
@@ -49,11 +48,12 @@ TEST_F(HostClientRequests, TimesOutWithTheConfiguredTimeoutAndDropsTheLateAnswer
     client = makeClient(host.socketPath(), 0.15);
     host.onMethod("slow", HostReply::none());
     run([&]() -> asio::awaitable<void> {
-        EXPECT_EQ(co_await failureOf(request("LATE", "slow")), "The Ombrix host did not answer within 0.15" + timeoutTail);
+        EXPECT_EQ(co_await failureOf(request("LATE", "slow")),
+                  "The Ombrix host did not answer within 0.15" + timeoutTail);
         EXPECT_TRUE(log.contains("error", "Request LATE timed out after 0.15s with no response from the host."));
 
         host.respond("LATE", text("too late"));
-        co_await roundTrip();  // the connection stays usable
+        co_await roundTrip(); // the connection stays usable
         EXPECT_TRUE(log.contains("warning", "Received response with no matching request identifier: LATE"));
     });
     EXPECT_EQ(host.connectionCount(), 1u);
@@ -102,7 +102,8 @@ TEST_F(HostClientRequests, AnAnswerThatFailsToDecodeLeavesTheRequestWaitingUntil
                                                       R"(","error":{"code":"modify.readOnly"}})" + "\n"};
                   }));
     run([&]() -> asio::awaitable<void> {
-        EXPECT_EQ(co_await failureOf(request("B", "broken")), "The Ombrix host did not answer within 0.3" + timeoutTail);
+        EXPECT_EQ(co_await failureOf(request("B", "broken")),
+                  "The Ombrix host did not answer within 0.3" + timeoutTail);
     });
     EXPECT_EQ(log.count("error", "Failed to decode response frame: "), 1u);
     EXPECT_TRUE(log.contains("error", "Request B timed out after 0.3s with no response from the host."));

@@ -39,7 +39,8 @@ TEST_F(HostClientWrites, AStalledHostCannotHoldARequestPastItsTimeout) {
     host.stallReading();
     run(
         [&]() -> asio::awaitable<void> {
-            const std::string failure = co_await failureOf(request("BIG", "hierarchy.read", blob(8 * 1024 * 1024, 'x')));
+            const std::string failure =
+                co_await failureOf(request("BIG", "hierarchy.read", blob(8 * 1024 * 1024, 'x')));
             EXPECT_TRUE(failure.starts_with("The Ombrix host did not answer within 0.3s.")) << failure;
 
             // The half-written frame died with its connection; the next request

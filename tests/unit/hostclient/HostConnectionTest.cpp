@@ -46,7 +46,8 @@ TEST(HostConnection, AFailureWhileHandlingALineEndsReadingAndIsReported) {
     FailingListener listener;
     const std::shared_ptr<HostConnection> connection =
         HostConnection::open(context.get_executor(), host.socketPath(), defaultMaximumLineLength, listener);
-    connection->enqueueFrame("A", R"({"kind":"request","id":"A","method":"ping"})" "\n");
+    connection->enqueueFrame("A", R"({"kind":"request","id":"A","method":"ping"})"
+                                  "\n");
     testSupport::runCoroutine(context, [&]() -> asio::awaitable<void> {
         asio::steady_timer timer(co_await asio::this_coro::executor);
         for (int waited = 0; listener.reports.empty() && waited < 5000; ++waited) {

@@ -39,7 +39,7 @@ TEST(LineSplitter, ALineSplitOverManyAppendsComesOutOnceWhole) {
 TEST(LineSplitter, PreparedSpaceKeepsOnlyWhatWasCommitted) {
     LineSplitter splitter;
     splitter.append("a\nb");
-    ASSERT_EQ(drain(splitter), std::vector<std::string>{"a"});  // "b" left unread while more arrives
+    ASSERT_EQ(drain(splitter), std::vector<std::string>{"a"}); // "b" left unread while more arrives
     const std::span<char> space = splitter.prepare(64);
     std::string("c\nd").copy(space.data(), 3);
     splitter.commit(3);
@@ -51,7 +51,7 @@ TEST(LineSplitter, OffersRoomForNoMoreThanOneBytePastTheBound) {
     LineSplitter splitter(10);
     splitter.append("ab\ncdefgh");
     ASSERT_EQ(drain(splitter), std::vector<std::string>{"ab"});
-    EXPECT_EQ(splitter.prepare(64).size(), 5u);  // "cdefgh" plus five is one past ten
+    EXPECT_EQ(splitter.prepare(64).size(), 5u); // "cdefgh" plus five is one past ten
     splitter.commit(0);
     splitter.append("ij\n");
     EXPECT_EQ(drain(splitter), std::vector<std::string>{"cdefghij"});

@@ -1,5 +1,5 @@
-#include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
+#include "core/json/DecodingError.h"
 
 #include "JsonTestPrinting.h"
 
@@ -35,34 +35,36 @@ JsonValue dbl(double d) { return JsonValue::number(d); }
 
 INSTANTIATE_TEST_SUITE_P(
     Scalars, ReadsTheRightCase,
-    testing::Values(
-        ReadCase{"42", integer(42)}, ReadCase{"-0", integer(0)}, ReadCase{"0", integer(0)}, ReadCase{"1", integer(1)},
-        ReadCase{"9223372036854775807", integer(INT64_MAX)}, ReadCase{"-9223372036854775808", integer(INT64_MIN)},
-        ReadCase{"9223372036854775808", dbl(9223372036854775808.0)},
-        ReadCase{"18446744073709551615", dbl(18446744073709551615.0)},
-        ReadCase{"18446744073709551616", dbl(18446744073709551616.0)},
-        ReadCase{"-9223372036854775809", dbl(-9223372036854775809.0)}, ReadCase{"0.5", dbl(0.5)},
-        ReadCase{"1.5e-3", dbl(1.5e-3)}, ReadCase{"1.0", dbl(1.0)}, ReadCase{"2E3", dbl(2000.0)},
-        ReadCase{"-0.0", dbl(-0.0)}, ReadCase{"1e-400", dbl(0.0)}, ReadCase{"true", JsonValue::boolean(true)},
-        ReadCase{"false", JsonValue::boolean(false)}, ReadCase{"null", JsonValue::null()},
-        ReadCase{"\"12\"", str("12")}, ReadCase{"\"true\"", str("true")}, ReadCase{"\"\"", str("")},
-        ReadCase{" \t\r\n 7 \n", integer(7)}, ReadCase{R"("a\/b\\c\"d\n\u00e9\ud83d\ude00")", str("a/b\\c\"d\n\xc3\xa9\xf0\x9f\x98\x80")},
-        ReadCase{"\"caf\xc3\xa9\"", str("caf\xc3\xa9")}), CaseNumberName());
+    testing::Values(ReadCase{"42", integer(42)}, ReadCase{"-0", integer(0)}, ReadCase{"0", integer(0)},
+                    ReadCase{"1", integer(1)}, ReadCase{"9223372036854775807", integer(INT64_MAX)},
+                    ReadCase{"-9223372036854775808", integer(INT64_MIN)},
+                    ReadCase{"9223372036854775808", dbl(9223372036854775808.0)},
+                    ReadCase{"18446744073709551615", dbl(18446744073709551615.0)},
+                    ReadCase{"18446744073709551616", dbl(18446744073709551616.0)},
+                    ReadCase{"-9223372036854775809", dbl(-9223372036854775809.0)}, ReadCase{"0.5", dbl(0.5)},
+                    ReadCase{"1.5e-3", dbl(1.5e-3)}, ReadCase{"1.0", dbl(1.0)}, ReadCase{"2E3", dbl(2000.0)},
+                    ReadCase{"-0.0", dbl(-0.0)}, ReadCase{"1e-400", dbl(0.0)},
+                    ReadCase{"true", JsonValue::boolean(true)}, ReadCase{"false", JsonValue::boolean(false)},
+                    ReadCase{"null", JsonValue::null()}, ReadCase{"\"12\"", str("12")},
+                    ReadCase{"\"true\"", str("true")}, ReadCase{"\"\"", str("")}, ReadCase{" \t\r\n 7 \n", integer(7)},
+                    ReadCase{R"("a\/b\\c\"d\n\u00e9\ud83d\ude00")", str("a/b\\c\"d\n\xc3\xa9\xf0\x9f\x98\x80")},
+                    ReadCase{"\"caf\xc3\xa9\"", str("caf\xc3\xa9")}),
+    CaseNumberName());
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, ReadsTheRightCase,
-    testing::Values(ReadCase{"[]", JsonValue::array({})}, ReadCase{"{}", JsonValue::object(JsonObject())},
-                    ReadCase{"[null]", JsonValue::array({JsonValue::null()})},
-                    ReadCase{R"({"a":null})", JsonValue::object({{"a", JsonValue::null()}})},
-                    ReadCase{R"([1,"x",[true,{}],{"k":[2.5]}])",
-                             JsonValue::array(
-                                 {integer(1), str("x"),
-                                  JsonValue::array({JsonValue::boolean(true), JsonValue::object(JsonObject())}),
-                                  JsonValue::object({{"k", JsonValue::array({dbl(2.5)})}})})},
-                    // Duplicate keys: the last one wins.
-                    ReadCase{R"({"a":1,"b":2,"a":3})", JsonValue::object({{"a", integer(3)}, {"b", integer(2)}})},
-                    ReadCase{R"({"a":1,"a":2,"a":{"x":1}})",
-                             JsonValue::object({{"a", JsonValue::object({{"x", integer(1)}})}})}), CaseNumberName());
+    testing::Values(
+        ReadCase{"[]", JsonValue::array({})}, ReadCase{"{}", JsonValue::object(JsonObject())},
+        ReadCase{"[null]", JsonValue::array({JsonValue::null()})},
+        ReadCase{R"({"a":null})", JsonValue::object({{"a", JsonValue::null()}})},
+        ReadCase{R"([1,"x",[true,{}],{"k":[2.5]}])",
+                 JsonValue::array({integer(1), str("x"),
+                                   JsonValue::array({JsonValue::boolean(true), JsonValue::object(JsonObject())}),
+                                   JsonValue::object({{"k", JsonValue::array({dbl(2.5)})}})})},
+        // Duplicate keys: the last one wins.
+        ReadCase{R"({"a":1,"b":2,"a":3})", JsonValue::object({{"a", integer(3)}, {"b", integer(2)}})},
+        ReadCase{R"({"a":1,"a":2,"a":{"x":1}})", JsonValue::object({{"a", JsonValue::object({{"x", integer(1)}})}})}),
+    CaseNumberName());
 
 TEST(JsonReader, NegativeZeroKeepsItsSignAsDouble) {
     EXPECT_TRUE(std::signbit(parseJson("-0.0").asDouble()));
@@ -118,13 +120,14 @@ TEST_P(RejectsMalformedText, WithReadableDecodingError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Malformed, RejectsMalformedText,
-                         testing::Values("", "   ", "[1,2", "{\"a\":", "{\"a\" 1}", "\"abc", "tru", "nul", "[1,]", "{,}",
-                                         "01", "1.", "-", "+1", ".5", "1e", "NaN", "Infinity", "'a'", "[1] x", "1 2",
-                                         "{} {}", "{\"a\":1}}", "garbage", "\"a\x01b\"", "\"\xff\"", "\"\xc3\"",
+                         testing::Values("", "   ", "[1,2", "{\"a\":", "{\"a\" 1}", "\"abc", "tru", "nul", "[1,]",
+                                         "{,}", "01", "1.", "-", "+1", ".5", "1e", "NaN", "Infinity", "'a'", "[1] x",
+                                         "1 2", "{} {}", "{\"a\":1}}", "garbage", "\"a\x01b\"", "\"\xff\"", "\"\xc3\"",
                                          "\"\xe2\x82\"", "\"\xed\xa0\x80\"", "\"\xc0\xaf\"", "{\"\xff\":1}",
                                          R"("\ud800")", R"("\udc00")", R"("\ud800x")", R"("\ud800\u0041")", R"("\x")",
                                          R"("\u12")", "[1e400]", "-1e400", "1e99999999999", "/*c*/1",
-                                         std::string("1\0", 2), std::string("\"a\0b\"", 5)), CaseNumberName());
+                                         std::string("1\0", 2), std::string("\"a\0b\"", 5)),
+                         CaseNumberName());
 
 TEST(JsonReader, ErrorNamesTheByteAndTheReason) {
     try {

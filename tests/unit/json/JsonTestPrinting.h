@@ -21,8 +21,7 @@ inline void PrintTo(const JsonValue& value, std::ostream* os) {
 /// Parameterised cases named by position: test names must not depend on the
 /// printed parameter (it may hold addresses, blanks or quotes).
 struct CaseNumberName {
-    template <typename Info>
-    std::string operator()(const Info& info) const {
+    template <typename Info> std::string operator()(const Info& info) const {
         return "case" + std::to_string(info.index);
     }
 };

@@ -13,9 +13,9 @@ namespace {
 
 using V = JsonValue;
 
-const std::string eComposed = "caf\xc3\xa9";      // U+00E9
-const std::string eDecomposed = "cafe\xcc\x81";   // e + U+0301
-const std::string kelvinSign = "\xe2\x84\xaa";    // U+212A, canonically "K"
+const std::string eComposed = "caf\xc3\xa9";    // U+00E9
+const std::string eDecomposed = "cafe\xcc\x81"; // e + U+0301
+const std::string kelvinSign = "\xe2\x84\xaa";  // U+212A, canonically "K"
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
 struct EqualityCase {
@@ -60,18 +60,24 @@ INSTANTIATE_TEST_SUITE_P(
         EqualityCase{"DecomposedVsPlainE", V::string(eDecomposed), V::string("cafe"), false},
         EqualityCase{"KelvinSignVsK", V::string(kelvinSign), V::string("K"), true},
         EqualityCase{"EmbeddedNulCounts", V::string(std::string("a\0b", 3)), V::string(std::string("a\0c", 3)), false},
-        EqualityCase{"EmbeddedNulEqual", V::string(std::string("\xc3\xa9\0b", 4)), V::string(std::string("e\xcc\x81\0b", 5)),
-                     true},
-        EqualityCase{"InvalidUtf8ComparesBytes", V::string("\xff\xc3\xa9"), V::string("\xff" "e\xcc\x81"), false},
-        EqualityCase{"InvalidUtf8SameBytes", V::string("\xff"), V::string("\xff"), true},
-        EqualityCase{"ArraysInOrder", V::array({V::integer(1), V::integer(2)}), V::array({V::integer(1), V::integer(2)}), true},
-        EqualityCase{"ArraysReordered", V::array({V::integer(1), V::integer(2)}), V::array({V::integer(2), V::integer(1)}),
+        EqualityCase{"EmbeddedNulEqual", V::string(std::string("\xc3\xa9\0b", 4)),
+                     V::string(std::string("e\xcc\x81\0b", 5)), true},
+        EqualityCase{"InvalidUtf8ComparesBytes", V::string("\xff\xc3\xa9"),
+                     V::string("\xff"
+                               "e\xcc\x81"),
                      false},
-        EqualityCase{"ArraysOfDifferentLength", V::array({V::integer(1)}), V::array({V::integer(1), V::integer(1)}), false},
+        EqualityCase{"InvalidUtf8SameBytes", V::string("\xff"), V::string("\xff"), true},
+        EqualityCase{"ArraysInOrder", V::array({V::integer(1), V::integer(2)}),
+                     V::array({V::integer(1), V::integer(2)}), true},
+        EqualityCase{"ArraysReordered", V::array({V::integer(1), V::integer(2)}),
+                     V::array({V::integer(2), V::integer(1)}), false},
+        EqualityCase{"ArraysOfDifferentLength", V::array({V::integer(1)}), V::array({V::integer(1), V::integer(1)}),
+                     false},
         EqualityCase{"ArrayHoldingNaN", V::array({V::number(nan)}), V::array({V::number(nan)}), false},
         EqualityCase{"ObjectsInAnyOrder", V::object({{"a", V::integer(1)}, {"b", V::integer(2)}}),
                      V::object({{"b", V::integer(2)}, {"a", V::integer(1)}}), true},
-        EqualityCase{"ObjectValueDiffers", V::object({{"a", V::integer(1)}}), V::object({{"a", V::number(1.0)}}), false},
+        EqualityCase{"ObjectValueDiffers", V::object({{"a", V::integer(1)}}), V::object({{"a", V::number(1.0)}}),
+                     false},
         EqualityCase{"ObjectKeyDiffers", V::object({{"a", V::integer(1)}}), V::object({{"b", V::integer(1)}}), false},
         EqualityCase{"ObjectSizeDiffers", V::object({{"a", V::null()}}),
                      V::object({{"a", V::null()}, {"b", V::null()}}), false},
@@ -84,8 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EqualityCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(JsonObject, DuplicateKeysKeepTheLastOccurrence) {
-    const JsonObject object({{"b", V::integer(1)}, {"a", V::integer(2)}, {"b", V::integer(3)}, {"a", V::integer(4)},
-                             {"c", V::integer(5)}, {"b", V::integer(6)}});
+    const JsonObject object({{"b", V::integer(1)},
+                             {"a", V::integer(2)},
+                             {"b", V::integer(3)},
+                             {"a", V::integer(4)},
+                             {"c", V::integer(5)},
+                             {"b", V::integer(6)}});
     ASSERT_EQ(object.size(), 3U);
     EXPECT_EQ(*object.find("a"), V::integer(4));
     EXPECT_EQ(*object.find("b"), V::integer(6));

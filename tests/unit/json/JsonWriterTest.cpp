@@ -1,6 +1,6 @@
+#include "core/json/JsonWriter.h"
 #include "core/json/DecodingError.h"
 #include "core/json/JsonReader.h"
-#include "core/json/JsonWriter.h"
 
 #include "JsonTestPrinting.h"
 
@@ -35,19 +35,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WriteCase{V::null(), "null"}, WriteCase{V::boolean(true), "true"}, WriteCase{V::boolean(false), "false"},
         WriteCase{V::integer(0), "0"}, WriteCase{V::integer(-42), "-42"},
-        WriteCase{V::integer(INT64_MAX), "9223372036854775807"}, WriteCase{V::integer(INT64_MIN), "-9223372036854775808"},
-        WriteCase{V::number(0.5), "0.5"}, WriteCase{V::number(1e300), "1e+300"}, WriteCase{V::number(1.5e-3), "0.0015"},
-        WriteCase{V::number(-2.25), "-2.25"}, WriteCase{V::number(0.1), "0.1"},
-        WriteCase{V::number(5e-324), "5e-324"},
+        WriteCase{V::integer(INT64_MAX), "9223372036854775807"},
+        WriteCase{V::integer(INT64_MIN), "-9223372036854775808"}, WriteCase{V::number(0.5), "0.5"},
+        WriteCase{V::number(1e300), "1e+300"}, WriteCase{V::number(1.5e-3), "0.0015"},
+        WriteCase{V::number(-2.25), "-2.25"}, WriteCase{V::number(0.1), "0.1"}, WriteCase{V::number(5e-324), "5e-324"},
         WriteCase{V::string("plain"), "\"plain\""}, WriteCase{V::string(""), "\"\""},
-        WriteCase{V::string("q\"b\\s/"), R"("q\"b\\s/")"},
-        WriteCase{V::string("\n\t\r\b\f"), R"("\n\t\r\b\f")"},
+        WriteCase{V::string("q\"b\\s/"), R"("q\"b\\s/")"}, WriteCase{V::string("\n\t\r\b\f"), R"("\n\t\r\b\f")"},
         WriteCase{V::string(std::string("\x01\x1f\0\x7f", 4)), "\"\\u0001\\u001f\\u0000\x7f\""},
         WriteCase{V::string("caf\xc3\xa9 \xf0\x9f\x98\x80"), "\"caf\xc3\xa9 \xf0\x9f\x98\x80\""},
         WriteCase{V::array({}), "[]"}, WriteCase{V::object(JsonObject()), "{}"},
         WriteCase{V::array({V::null(), V::integer(1), V::array({V::array({})})}), "[null,1,[[]]]"},
         WriteCase{V::object({{"b", V::integer(1)}, {"a", V::object({{"d/e", V::string("x")}, {"c", V::array({})}})}}),
-                  R"({"a":{"c":[],"d/e":"x"},"b":1})"}), CaseNumberName());
+                  R"({"a":{"c":[],"d/e":"x"},"b":1})"}),
+    CaseNumberName());
 
 TEST(JsonWriter, DoublesUseShortestRoundTripTextAndStayDoubles) {
     // An integral double is written without a fraction; it then reads back as an integer.

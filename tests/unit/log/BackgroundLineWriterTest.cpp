@@ -20,9 +20,7 @@ using namespace std::chrono_literals;
 constexpr int floodLineCount = 4000;
 constexpr std::size_t smallBound = 4096;
 
-std::string floodLine(int index) {
-    return "line " + std::to_string(index) + " " + std::string(1000, 'x') + "\n";
-}
+std::string floodLine(int index) { return "line " + std::to_string(index) + " " + std::string(1000, 'x') + "\n"; }
 
 std::string readUntilEnd(int fileDescriptor) {
     std::string text;

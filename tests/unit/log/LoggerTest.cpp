@@ -20,10 +20,10 @@ TEST(LogLineFormat, LeavesOutAnEmptyLabelWithItsBlank) {
 }
 
 TEST(LogLineFormat, NamesTheSevenLevels) {
-    const std::pair<LogLevel, const char*> levels[] = {
-        {LogLevel::trace, "trace"},     {LogLevel::debug, "debug"}, {LogLevel::info, "info"},
-        {LogLevel::notice, "notice"},   {LogLevel::warning, "warning"}, {LogLevel::error, "error"},
-        {LogLevel::critical, "critical"}};
+    const std::pair<LogLevel, const char*> levels[] = {{LogLevel::trace, "trace"},      {LogLevel::debug, "debug"},
+                                                       {LogLevel::info, "info"},        {LogLevel::notice, "notice"},
+                                                       {LogLevel::warning, "warning"},  {LogLevel::error, "error"},
+                                                       {LogLevel::critical, "critical"}};
     for (const auto& [level, name] : levels) EXPECT_EQ(logLevelName(level), name);
 }
 

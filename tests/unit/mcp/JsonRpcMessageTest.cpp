@@ -1,5 +1,5 @@
-#include "core/json/DecodingError.h"
 #include "mcp/JsonRpcMessage.h"
+#include "core/json/DecodingError.h"
 
 #include <gtest/gtest.h>
 
@@ -10,38 +10,36 @@ namespace {
 
 class UndecodableLine : public testing::TestWithParam<std::string> {};
 
-TEST_P(UndecodableLine, Throws) {
-    EXPECT_THROW(decodeJsonRpcLine(GetParam()), DecodingError) << GetParam();
-}
+TEST_P(UndecodableLine, Throws) { EXPECT_THROW(decodeJsonRpcLine(GetParam()), DecodingError) << GetParam(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, UndecodableLine,
     testing::Values("{", "ping", "5", "\"text\"", "null", "{}",
-                    R"({"id":1,"method":"ping"})",                         // no "jsonrpc"
-                    R"({"jsonrpc":2,"id":1,"method":"ping"})",             // "jsonrpc" not a string
-                    R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})",       // fractional id
-                    R"({"jsonrpc":"2.0","id":1.0,"method":"ping"})",       // a whole number, but not written as an integer
-                    R"({"jsonrpc":"2.0","id":-1e2,"method":"ping"})",      // the same with an exponent
-                    R"({"jsonrpc":"2.0","id":true,"method":"ping"})",      // bool id
+                    R"({"id":1,"method":"ping"})",                    // no "jsonrpc"
+                    R"({"jsonrpc":2,"id":1,"method":"ping"})",        // "jsonrpc" not a string
+                    R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})",  // fractional id
+                    R"({"jsonrpc":"2.0","id":1.0,"method":"ping"})",  // a whole number, but not written as an integer
+                    R"({"jsonrpc":"2.0","id":-1e2,"method":"ping"})", // the same with an exponent
+                    R"({"jsonrpc":"2.0","id":true,"method":"ping"})", // bool id
                     R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"ping"})", // beyond 64-bit signed
-                    R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",       // array id
-                    R"({"jsonrpc":"2.0","id":1,"method":7})",              // method not a string
-                    R"({"jsonrpc":"2.0","id":1})",                         // neither method, result nor error
-                    R"({"jsonrpc":"2.0","result":{}})",                    // result without id
-                    R"({"jsonrpc":"2.0","id":1,"error":"bad"})",           // error not an object
+                    R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",                  // array id
+                    R"({"jsonrpc":"2.0","id":1,"method":7})",                         // method not a string
+                    R"({"jsonrpc":"2.0","id":1})",               // neither method, result nor error
+                    R"({"jsonrpc":"2.0","result":{}})",          // result without id
+                    R"({"jsonrpc":"2.0","id":1,"error":"bad"})", // error not an object
                     R"({"jsonrpc":"2.0","id":1,"error":{"code":"x","message":"m"}})",
-                    R"([{"jsonrpc":"2.0","id":1,"method":"ping"},5])",     // one bad element spoils the array
+                    R"([{"jsonrpc":"2.0","id":1,"method":"ping"},5])", // one bad element spoils the array
                     "\xEF\xBB\xBF \t[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"},{}]",
                     "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xff\"}", // invalid UTF-8
                     std::string("{\"jsonrpc\":\"2.0\",\0\"id\":1}", 24),
                     std::string(100000, '[') + std::string(100000, ']')));
 
 TEST(JsonRpcMessage, DecodesTheFourKinds) {
-    const auto messages = decodeJsonRpcLine(
-        R"([{"jsonrpc":"2.0","id":"a","method":"tools/call","params":{"name":"x"},"extra":1},)"
-        R"({"jsonrpc":"1.0","method":"notifications/initialized"},)"
-        R"({"jsonrpc":"2.0","id":3,"result":null},)"
-        R"({"jsonrpc":"2.0","error":{"code":-1,"message":"m","data":[]}}])");
+    const auto messages =
+        decodeJsonRpcLine(R"([{"jsonrpc":"2.0","id":"a","method":"tools/call","params":{"name":"x"},"extra":1},)"
+                          R"({"jsonrpc":"1.0","method":"notifications/initialized"},)"
+                          R"({"jsonrpc":"2.0","id":3,"result":null},)"
+                          R"({"jsonrpc":"2.0","error":{"code":-1,"message":"m","data":[]}}])");
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[0].kind, JsonRpcMessage::Kind::request);
     EXPECT_EQ(messages[0].id, JsonValue::string("a"));
@@ -60,9 +58,7 @@ TEST(JsonRpcMessage, AcceptsAByteOrderMarkAndSurroundingBlanks) {
     EXPECT_EQ(messages[0].id, JsonValue::integer(-4));
 }
 
-TEST(JsonRpcMessage, AnEmptyArrayHoldsNoMessages) {
-    EXPECT_TRUE(decodeJsonRpcLine(" [ ] ").empty());
-}
+TEST(JsonRpcMessage, AnEmptyArrayHoldsNoMessages) { EXPECT_TRUE(decodeJsonRpcLine(" [ ] ").empty()); }
 
 TEST(JsonRpcMessage, ParamsOfAnyKindAreKeptButOnlyObjectsHaveMembers) {
     const auto messages = decodeJsonRpcLine(R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1,2]})");

@@ -32,7 +32,7 @@ public:
     const std::vector<mcp::ToolDescription>& tools() const override { return tools_; }
 
     boost::asio::awaitable<mcp::ToolResult> callTool(const mcp::RequestContext& context, std::string name,
-                                                   JsonObject arguments) override {
+                                                     JsonObject arguments) override {
         toolCalls.push_back({name, arguments, context.protocolVersion});
         if (toolFailure) {
             throw std::runtime_error(*toolFailure);
@@ -49,7 +49,7 @@ public:
     }
 
     boost::asio::awaitable<std::vector<mcp::ResourceContents>> readResource(const mcp::RequestContext&,
-                                                                          std::string uri) override {
+                                                                            std::string uri) override {
         if (uri == "test://items") {
             co_return std::vector<mcp::ResourceContents>{{uri, "application/json", "[]"}};
         }
@@ -94,8 +94,8 @@ public:
 
     /// Sends initialize asking for `version` and returns the reply.
     std::optional<std::string> initialize(std::string_view version = "2025-11-25") {
-        return send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")"
-                    + std::string(version) + R"(","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})");
+        return send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")" +
+                    std::string(version) + R"(","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})");
     }
 
     RecordingHandler handler;

@@ -19,7 +19,8 @@ std::vector<std::string> readAll(const std::string& input, std::size_t maximumLi
     std::thread feeder([fd = fds[1], &input] {
         std::size_t offset = 0;
         while (offset < input.size()) {
-            const ssize_t written = ::write(fd, input.data() + offset, std::min<std::size_t>(input.size() - offset, 7000));
+            const ssize_t written =
+                ::write(fd, input.data() + offset, std::min<std::size_t>(input.size() - offset, 7000));
             if (written <= 0) {
                 break;
             }

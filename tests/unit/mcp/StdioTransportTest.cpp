@@ -18,8 +18,8 @@ namespace {
 using testSupport::RecordingHandler;
 
 struct Served {
-    std::vector<std::string> output;  // the lines written to standard output
-    std::vector<std::string> errors;  // the error log lines
+    std::vector<std::string> output; // the lines written to standard output
+    std::vector<std::string> errors; // the error log lines
 };
 
 // Serves `input`, written whole and then closed, until its end.
@@ -64,7 +64,8 @@ Served serve(const std::string& input, std::size_t maximumLineLength) {
 }
 
 std::string pingLine(int id, std::size_t length = 0) {
-    const std::string bare = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping","params":{"p":""}})";
+    const std::string bare =
+        R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping","params":{"p":""}})";
     return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping","params":{"p":")" +
            std::string(length > bare.size() ? length - bare.size() : 0, 'p') + R"("}})";
 }
@@ -76,16 +77,19 @@ std::string pingReply(int id) { return R"({"id":)" + std::to_string(id) + R"(,"j
 TEST(StdioTransport, ALinePastTheBoundIsSkippedWithOneLogLineAndServingGoesOn) {
     const std::string initialize =
         R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})";
-    const std::string skipped = "Error handling stdio message: Line longer than 1024 bytes, skipped up to its line feed";
+    const std::string skipped =
+        "Error handling stdio message: Line longer than 1024 bytes, skipped up to its line feed";
     struct Case {
         const char* name;
         std::string input;
-        std::vector<std::string> replies;  // after initialize's
+        std::vector<std::string> replies; // after initialize's
         std::size_t errors;
     };
     const Case cases[] = {
-        {"between two requests", pingLine(1) + "\n" + pingLine(2, 1025) + "\n" + pingLine(3) + "\n",
-         {pingReply(1), pingReply(3)}, 1},
+        {"between two requests",
+         pingLine(1) + "\n" + pingLine(2, 1025) + "\n" + pingLine(3) + "\n",
+         {pingReply(1), pingReply(3)},
+         1},
         {"one of many megabytes", pingLine(2, 5'000'000) + "\n" + pingLine(3) + "\n", {pingReply(3)}, 1},
         {"the last line, without a line feed", pingLine(1) + "\n" + pingLine(2, 3000), {pingReply(1)}, 1},
         {"two in a row", pingLine(2, 2000) + "\n" + pingLine(4, 2000) + "\n" + pingLine(3) + "\n", {pingReply(3)}, 2},

@@ -1,14 +1,12 @@
-#include "core/json/JsonWriter.h"
 #include "mcp/ToolDescription.h"
+#include "core/json/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
 namespace ombrix::mcp {
 namespace {
 
-std::string written(const ToolDescription& tool) {
-    return toJsonText(toolDescriptionToJson(tool), stdoutLineStyle);
-}
+std::string written(const ToolDescription& tool) { return toJsonText(toolDescriptionToJson(tool), stdoutLineStyle); }
 
 TEST(ToolDescription, AToolWithoutParametersHasAClosedBareSchema) {
     const ToolDescription tool{"ping", "Pings / checks.", {}, ToolHints{true, false, true, false}};
@@ -25,18 +23,19 @@ TEST(ToolDescription, ParametersListTypesDefaultsAndRequiredInOrder) {
         {"hidden", SchemaType::boolean, std::nullopt, "H.", JsonValue::boolean(true), false},
         {"alpha", SchemaType::number, std::nullopt, "A.", std::nullopt, true},
     };
-    EXPECT_EQ(written(tool),
-              R"({"description":"Finds.","inputSchema":{"description":"Finds.","properties":{)"
-              R"("alpha":{"description":"A.","type":"number"},)"
-              R"("fields":{"description":"F.","items":{"type":"string"},"type":"array"},)"
-              R"("hidden":{"default":true,"description":"H.","type":"boolean"},)"
-              R"("zeta":{"description":"Z.","type":"string"}},)"
-              R"("required":["zeta","alpha"],"type":"object"},"name":"find"})");
+    EXPECT_EQ(written(tool), R"({"description":"Finds.","inputSchema":{"description":"Finds.","properties":{)"
+                             R"("alpha":{"description":"A.","type":"number"},)"
+                             R"("fields":{"description":"F.","items":{"type":"string"},"type":"array"},)"
+                             R"("hidden":{"default":true,"description":"H.","type":"boolean"},)"
+                             R"("zeta":{"description":"Z.","type":"string"}},)"
+                             R"("required":["zeta","alpha"],"type":"object"},"name":"find"})");
 }
 
 TEST(ToolDescription, NoRequiredMemberWhenNothingIsRequiredAndEmptyHintsStayListed) {
-    ToolDescription tool{"drop", "Drops.", {{"id", SchemaType::string, std::nullopt, "I.", std::nullopt, false}},
-                            ToolHints{false, true, false, false}};
+    ToolDescription tool{"drop",
+                         "Drops.",
+                         {{"id", SchemaType::string, std::nullopt, "I.", std::nullopt, false}},
+                         ToolHints{false, true, false, false}};
     EXPECT_EQ(written(tool), R"({"annotations":{"destructiveHint":true},"description":"Drops.","inputSchema":)"
                              R"({"description":"Drops.","properties":{"id":{"description":"I.","type":"string"}},)"
                              R"("type":"object"},"name":"drop"})");
@@ -44,7 +43,7 @@ TEST(ToolDescription, NoRequiredMemberWhenNothingIsRequiredAndEmptyHintsStayList
 
 TEST(ToolDescription, TheListKeepsTheToolOrder) {
     const std::vector<ToolDescription> tools{{"b", std::nullopt, {}, std::nullopt},
-                                                {"a", std::nullopt, {}, std::nullopt}};
+                                             {"a", std::nullopt, {}, std::nullopt}};
     EXPECT_EQ(toJsonText(toolListResult(tools), stdoutLineStyle),
               R"({"tools":[{"inputSchema":{"additionalProperties":false,"type":"object"},"name":"b"},)"
               R"({"inputSchema":{"additionalProperties":false,"type":"object"},"name":"a"}]})");

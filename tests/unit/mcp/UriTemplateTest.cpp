@@ -1,7 +1,7 @@
 // Matching requested URIs against resource templates, and telling URIs from
 // texts that are none.
-#include "mcp/UriSyntax.h"
 #include "mcp/UriTemplate.h"
+#include "mcp/UriSyntax.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +67,26 @@ TEST(UriSyntax, AcceptsUriReferencesAndRefusesOtherTexts) {
                             "ombrix://targets/!$&'()*+,;=:@/hierarchy"}) {
         EXPECT_TRUE(isValidUri(uri)) << uri;
     }
-    for (const char* text : {"", "ombrix://targets/My App/hierarchy", "ombrix://targets/%2/hierarchy",
-                             "ombrix://targets/%zz", "ombrix://targets/%", "1x://a", ":no-scheme", "a_b://x",
-                             "x://a#b#c", "x://a/[b]", "x://a/\"quoted\"", "x://a/<b>", "x://a\\b", "x://a/{b}",
-                             "x://a/|", "x://a/^", "x://a/`", "x://caf\xc3\xa9", "x://a\tb", "x://a\nb"}) {
+    for (const char* text : {"",
+                             "ombrix://targets/My App/hierarchy",
+                             "ombrix://targets/%2/hierarchy",
+                             "ombrix://targets/%zz",
+                             "ombrix://targets/%",
+                             "1x://a",
+                             ":no-scheme",
+                             "a_b://x",
+                             "x://a#b#c",
+                             "x://a/[b]",
+                             "x://a/\"quoted\"",
+                             "x://a/<b>",
+                             "x://a\\b",
+                             "x://a/{b}",
+                             "x://a/|",
+                             "x://a/^",
+                             "x://a/`",
+                             "x://caf\xc3\xa9",
+                             "x://a\tb",
+                             "x://a\nb"}) {
         EXPECT_FALSE(isValidUri(text)) << text;
     }
 }

@@ -24,25 +24,26 @@ TEST_P(DecodesBase64, StrictlyOrNotAtAll) {
     EXPECT_EQ(decodeBase64(c.text), c.bytes) << '"' << c.text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Valid, DecodesBase64,
-    testing::Values(Base64Case{"", std::string()}, Base64Case{"Zg==", "f"}, Base64Case{"Zm8=", "fo"},
-                    Base64Case{"Zm9v", "foo"}, Base64Case{"Zm9vYg==", "foob"}, Base64Case{"Zm9vYmE=", "fooba"},
-                    Base64Case{"Zm9vYmFy", "foobar"}, Base64Case{"+/+/", "\xfb\xff\xbf"},
-                    Base64Case{"AAAA", std::string(3, '\0')},
-                    // Bits below the last whole byte are not checked.
-                    Base64Case{"Zh==", "f"}));
+INSTANTIATE_TEST_SUITE_P(Valid, DecodesBase64,
+                         testing::Values(Base64Case{"", std::string()}, Base64Case{"Zg==", "f"},
+                                         Base64Case{"Zm8=", "fo"}, Base64Case{"Zm9v", "foo"},
+                                         Base64Case{"Zm9vYg==", "foob"}, Base64Case{"Zm9vYmE=", "fooba"},
+                                         Base64Case{"Zm9vYmFy", "foobar"}, Base64Case{"+/+/", "\xfb\xff\xbf"},
+                                         Base64Case{"AAAA", std::string(3, '\0')},
+                                         // Bits below the last whole byte are not checked.
+                                         Base64Case{"Zh==", "f"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Invalid, DecodesBase64,
-    testing::Values(Base64Case{"Zg", std::nullopt}, Base64Case{"Zg=", std::nullopt},
-                    Base64Case{"Zm9vYg", std::nullopt}, Base64Case{"Zm9v\n", std::nullopt},
-                    Base64Case{"Zm9vYg==\n", std::nullopt}, Base64Case{"Zm9v\r\nYmFy", std::nullopt},
-                    Base64Case{"Zm 9", std::nullopt}, Base64Case{"Zm9-", std::nullopt},
-                    Base64Case{"Zm9_", std::nullopt}, Base64Case{"Z===", std::nullopt},
-                    Base64Case{"====", std::nullopt}, Base64Case{"Zg=a", std::nullopt},
-                    Base64Case{"Zg==Zm9v", std::nullopt}, Base64Case{"Z=9v", std::nullopt},
-                    Base64Case{std::string("Zm\0v", 4), std::nullopt}, Base64Case{"Zm9\xc3", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Invalid, DecodesBase64,
+                         testing::Values(Base64Case{"Zg", std::nullopt}, Base64Case{"Zg=", std::nullopt},
+                                         Base64Case{"Zm9vYg", std::nullopt}, Base64Case{"Zm9v\n", std::nullopt},
+                                         Base64Case{"Zm9vYg==\n", std::nullopt},
+                                         Base64Case{"Zm9v\r\nYmFy", std::nullopt}, Base64Case{"Zm 9", std::nullopt},
+                                         Base64Case{"Zm9-", std::nullopt}, Base64Case{"Zm9_", std::nullopt},
+                                         Base64Case{"Z===", std::nullopt}, Base64Case{"====", std::nullopt},
+                                         Base64Case{"Zg=a", std::nullopt}, Base64Case{"Zg==Zm9v", std::nullopt},
+                                         Base64Case{"Z=9v", std::nullopt},
+                                         Base64Case{std::string("Zm\0v", 4), std::nullopt},
+                                         Base64Case{"Zm9\xc3", std::nullopt}));
 
 // Every byte value, in every position of a group, against a plain encoder.
 std::string encodeForTest(const std::string& bytes) {
@@ -71,8 +72,14 @@ TEST(Base64, EveryByteValueRoundTrips) {
 
 TEST(Base64, EncodesTheCanonicalForm) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},           {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff\xbf", "+/+/"}, {std::string(3, '\0'), "AAAA"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xfb\xff\xbf", "+/+/"},
+        {std::string(3, '\0'), "AAAA"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(encodeBase64(bytes), text) << text;
     // Stray bits below the last byte do not survive a round trip.

@@ -25,8 +25,7 @@ struct FailureCase {
     std::string expectedDescription;
 };
 
-template <class T>
-std::function<void()> decoding(std::string text) {
+template <class T> std::function<void()> decoding(std::string text) {
     return [text = std::move(text)] { (void)decodeRecordFromJson<T>(text); };
 }
 
@@ -56,32 +55,29 @@ std::string targets(const std::string& second) {
 
 // View nodes: `node` wraps members in braces; `leaf` is a well-formed node
 // whose last members (identifiers, children) the caller chooses.
-std::string node(const std::string& members) {
-    return "{" + members + "}";
-}
+std::string node(const std::string& members) { return "{" + members + "}"; }
 const std::string frame = R"("frame":{"x":0,"y":0,"width":10,"height":20})";
 const std::string nodeBase = R"("objectIdentifier":"0x6000aa","className":"UIView",)" + frame +
                              R"(,"isHidden":false,"alpha":1,"representsKeyWindow":false)";
-std::string leaf(const std::string& more = R"(,"childObjectIdentifiers":[])") {
-    return node(nodeBase + more);
-}
+std::string leaf(const std::string& more = R"(,"childObjectIdentifiers":[])") { return node(nodeBase + more); }
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, RejectsWithPath,
     testing::Values(
-        FailureCase{"serverVersion as text", decoding<TargetsListResult>(targets(
-                        R"({"targetIdentifier":"t2","deviceKind":"device","serverVersion":"3"})")),
+        FailureCase{"serverVersion as text",
+                    decoding<TargetsListResult>(
+                        targets(R"({"targetIdentifier":"t2","deviceKind":"device","serverVersion":"3"})")),
                     "targets[1].serverVersion: expected an integer"},
         FailureCase{"deviceKind missing",
                     decoding<TargetsListResult>(targets(R"({"targetIdentifier":"t2","serverVersion":3})")),
                     "targets[1].deviceKind: missing required member"},
-        FailureCase{"deviceKind null",
-                    decoding<TargetsListResult>(
-                        targets(R"({"targetIdentifier":"t2","deviceKind":null,"serverVersion":3})")),
-                    "targets[1].deviceKind: expected a string, got null"},
+        FailureCase{
+            "deviceKind null",
+            decoding<TargetsListResult>(targets(R"({"targetIdentifier":"t2","deviceKind":null,"serverVersion":3})")),
+            "targets[1].deviceKind: expected a string, got null"},
         FailureCase{"applicationName a number",
-                    decoding<TargetsListResult>(targets(
-                        R"({"targetIdentifier":"t2","deviceKind":"d","serverVersion":3,"applicationName":7})")),
+                    decoding<TargetsListResult>(
+                        targets(R"({"targetIdentifier":"t2","deviceKind":"d","serverVersion":3,"applicationName":7})")),
                     "targets[1].applicationName: expected a string"},
         FailureCase{"targets missing", decoding<TargetsListResult>("{}"), "targets: missing required member"},
         FailureCase{"targets an object", decoding<TargetsListResult>(R"({"targets":{}})"),
@@ -117,32 +113,31 @@ INSTANTIATE_TEST_SUITE_P(
                         R"({"roots":[{"objectIdentifier":"a","className":"UIView","frame":{"x":0,"y":0,"width":10},)"
                         R"("isHidden":false,"alpha":1,"representsKeyWindow":false,"childObjectIdentifiers":[]}]})"),
                     "roots[0].frame.height: missing required member"},
-        FailureCase{"deep bad frame width",
+        FailureCase{
+            "deep bad frame width",
+            decoding<HierarchyReadResult>(R"({"roots":[)" +
+                                          leaf(R"(,"childObjectIdentifiers":["b"],"children":[)" +
+                                               leaf(R"(,"childObjectIdentifiers":["c","d","e","f"],"children":[)" +
+                                                    leaf() + "," + leaf() + "," + leaf() + "," +
+                                                    node(R"("objectIdentifier":"f","className":"UIView",)"
+                                                         R"("frame":{"x":0,"y":0,"width":"10","height":20},)"
+                                                         R"("isHidden":false,"alpha":1,"representsKeyWindow":false,)"
+                                                         R"("childObjectIdentifiers":[])") +
+                                                    "]") +
+                                               "]") +
+                                          "]}"),
+            "roots[0].children[0].children[3].frame.width: expected a number"},
+        FailureCase{"deep node without childObjectIdentifiers",
                     decoding<HierarchyReadResult>(
                         R"({"roots":[)" +
                         leaf(R"(,"childObjectIdentifiers":["b"],"children":[)" +
-                             leaf(R"(,"childObjectIdentifiers":["c","d","e","f"],"children":[)" + leaf() + "," +
-                                  leaf() + "," + leaf() + "," +
-                                  node(R"("objectIdentifier":"f","className":"UIView",)"
-                                       R"("frame":{"x":0,"y":0,"width":"10","height":20},)"
-                                       R"("isHidden":false,"alpha":1,"representsKeyWindow":false,)"
-                                       R"("childObjectIdentifiers":[])") +
-                                  "]") +
-                             "]") +
+                             leaf(R"(,"childObjectIdentifiers":["c"],"children":[)" + leaf("") + "]") + "]") +
                         "]}"),
-                    "roots[0].children[0].children[3].frame.width: expected a number"},
-        FailureCase{"deep node without childObjectIdentifiers",
-                    decoding<HierarchyReadResult>(R"({"roots":[)" +
-                                                  leaf(R"(,"childObjectIdentifiers":["b"],"children":[)" +
-                                                       leaf(R"(,"childObjectIdentifiers":["c"],"children":[)" +
-                                                            leaf("") + "]") +
-                                                       "]") +
-                                                  "]}"),
                     "roots[0].children[0].children[0].childObjectIdentifiers: missing required member"},
-        FailureCase{"identifier list holding a number",
-                    decoding<HierarchyReadResult>(R"({"roots":[)" + leaf(R"(,"childObjectIdentifiers":["a",2])") +
-                                                  "]}"),
-                    "roots[0].childObjectIdentifiers[1]: expected a string"},
+        FailureCase{
+            "identifier list holding a number",
+            decoding<HierarchyReadResult>(R"({"roots":[)" + leaf(R"(,"childObjectIdentifiers":["a",2])") + "]}"),
+            "roots[0].childObjectIdentifiers[1]: expected a string"},
         FailureCase{"alpha as text",
                     decoding<HierarchyReadResult>(
                         R"({"roots":[{"objectIdentifier":"a","className":"UIView",)" + frame +
@@ -171,10 +166,10 @@ const std::string modificationTail =
 INSTANTIATE_TEST_SUITE_P(
     Attributes, RejectsWithPath,
     testing::Values(
-        FailureCase{"attribute without kind",
-                    decoding<AttributesReadResult>(
-                        attributesResult(attribute + R"(,{"identifier":"B","isUserCustom":false})")),
-                    "groups[0].sections[0].attributes[1].kind: missing required member"},
+        FailureCase{
+            "attribute without kind",
+            decoding<AttributesReadResult>(attributesResult(attribute + R"(,{"identifier":"B","isUserCustom":false})")),
+            "groups[0].sections[0].attributes[1].kind: missing required member"},
         FailureCase{"attribute without isUserCustom",
                     decoding<AttributesReadResult>(attributesResult(R"({"identifier":"B","kind":"bool"})")),
                     "groups[0].sections[0].attributes[0].isUserCustom: missing required member"},
@@ -288,8 +283,8 @@ TEST(RecordDecoding, JsonValueFieldsTakeAnyValueButNullIsAbsent) {
     EXPECT_EQ(attributes[2].value, parseJson(R"([null,"s",2])"));
     EXPECT_TRUE(result.detailsCached);
 
-    const auto nullValue = decodeRecordFromJson<Attribute>(
-        R"({"identifier":"A","isUserCustom":false,"kind":"color","value":null})");
+    const auto nullValue =
+        decodeRecordFromJson<Attribute>(R"({"identifier":"A","isUserCustom":false,"kind":"color","value":null})");
     EXPECT_FALSE(nullValue.value.has_value());
     const auto nullData = decodeRecordFromJson<AttributeValueInput>(R"({"kind":"color","data":null})");
     EXPECT_FALSE(nullData.data.has_value());
@@ -298,8 +293,8 @@ TEST(RecordDecoding, JsonValueFieldsTakeAnyValueButNullIsAbsent) {
 }
 
 TEST(RecordDecoding, OptionalNestedRecordAndList) {
-    const auto invocation = decodeRecordFromJson<InvocationResult>(
-        R"({"description":null,"returnedVoid":true,"secureContent":true})");
+    const auto invocation =
+        decodeRecordFromJson<InvocationResult>(R"({"description":null,"returnedVoid":true,"secureContent":true})");
     EXPECT_FALSE(invocation.description.has_value());
     EXPECT_FALSE(invocation.returnObject.has_value());
     EXPECT_TRUE(invocation.secureContent);
@@ -332,8 +327,7 @@ TEST(RecordDecoding, FieldsAreNotCheckedAgainstEachOther) {
 // ---- Reading from a value the caller gives up ----
 
 // The outcome of a read as text: the record written out, or the error.
-template <class Read>
-std::string outcome(Read read) {
+template <class Read> std::string outcome(Read read) {
     try {
         return recordToJsonText(read(), toolResultTextStyle);
     } catch (const DecodingError& error) {
@@ -342,10 +336,10 @@ std::string outcome(Read read) {
 }
 
 TEST(RecordDecoding, ConsumingReadAgreesWithCopyingRead) {
-    const std::string tree =
-        R"({"roots":[)" + leaf(R"(,"childObjectIdentifiers":["b","c"],"nodeKind":"window","children":[)" + leaf() +
-                               "," + leaf(R"(,"childObjectIdentifiers":[],"children":null)") + "]") +
-        "]}";
+    const std::string tree = R"({"roots":[)" +
+                             leaf(R"(,"childObjectIdentifiers":["b","c"],"nodeKind":"window","children":[)" + leaf() +
+                                  "," + leaf(R"(,"childObjectIdentifiers":[],"children":null)") + "]") +
+                             "]}";
     const std::string badTree =
         R"({"roots":[)" + leaf(R"(,"childObjectIdentifiers":["b"],"children":[)" + leaf(R"(,"x":1)") + "]") + "]}";
     for (const std::string& text : {tree, badTree, std::string(R"({"roots":[]})"), std::string("[]")}) {
@@ -355,11 +349,10 @@ TEST(RecordDecoding, ConsumingReadAgreesWithCopyingRead) {
         EXPECT_EQ(consuming, copying) << text;
         EXPECT_EQ(toJsonText(kept), toJsonText(parseJson(text))) << "the kept value changed";
     }
-    const std::string attributes = attributesResult(
-        R"({"identifier":"A","isUserCustom":false,"kind":"color","value":{"red":1,"alpha":0.5}},)"
-        R"({"identifier":"B","isUserCustom":true,"kind":"string","value":"text","extraValue":null})");
-    EXPECT_EQ(outcome([&] { return decodeRecord<AttributesReadResult>(parseJson(attributes)); }),
-              outcome([&] {
+    const std::string attributes =
+        attributesResult(R"({"identifier":"A","isUserCustom":false,"kind":"color","value":{"red":1,"alpha":0.5}},)"
+                         R"({"identifier":"B","isUserCustom":true,"kind":"string","value":"text","extraValue":null})");
+    EXPECT_EQ(outcome([&] { return decodeRecord<AttributesReadResult>(parseJson(attributes)); }), outcome([&] {
                   const JsonValue kept = parseJson(attributes);
                   return decodeRecord<AttributesReadResult>(kept);
               }));

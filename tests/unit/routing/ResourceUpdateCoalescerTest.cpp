@@ -1,13 +1,13 @@
-#include "core/bridge/ContinuousTimer.h"
 #include "core/routing/ResourceUpdateCoalescer.h"
+#include "core/bridge/ContinuousTimer.h"
 #include "support/RunCoroutine.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -57,14 +57,12 @@ protected:
         return std::make_unique<ResourceUpdateCoalescer>(context.get_executor(), std::move(deliver), window);
     }
 
-    template <typename Body>
-    void run(Body body) {
-        testSupport::runCoroutine(context, std::move(body));
-    }
+    template <typename Body> void run(Body body) { testSupport::runCoroutine(context, std::move(body)); }
 
     [[nodiscard]] std::size_t deliveredCount(const std::string& uri) const {
         std::size_t count = 0;
-        for (const Delivery& delivery : *deliveries) if (delivery.uri == uri) ++count;
+        for (const Delivery& delivery : *deliveries)
+            if (delivery.uri == uri) ++count;
         return count;
     }
 };
@@ -85,7 +83,7 @@ TEST_F(ResourceUpdateCoalescerTest, BurstOfNotesForOneURIGivesOneDeliveryAWindow
         EXPECT_EQ(coalescer->pendingCount(), 1u);
         co_await eventually([&] { return !deliveries->empty(); });
         EXPECT_EQ(coalescer->pendingCount(), 0u);
-        co_await pause(window + 50ms);  // room for a wrongly repeated delivery
+        co_await pause(window + 50ms); // room for a wrongly repeated delivery
     });
     ASSERT_EQ(deliveries->size(), 1u);
     EXPECT_EQ(deliveries->front().uri, "ombrix://targets");
@@ -134,7 +132,7 @@ TEST_F(ResourceUpdateCoalescerTest, NoteMadeByADeliveryStartsAFreshWindow) {
     run([&]() -> asio::awaitable<void> {
         coalescer->note("ombrix://targets");
         co_await eventually([&] { return deliveries->size() == 2; });
-        co_await pause(window + 50ms);  // room for a wrongly repeated delivery
+        co_await pause(window + 50ms); // room for a wrongly repeated delivery
     });
     EXPECT_EQ(pendingDuringDelivery, 1u);
     ASSERT_EQ(deliveries->size(), 2u);
@@ -235,7 +233,7 @@ TEST_F(ResourceUpdateCoalescerTest, FlushDeliversEverythingPendingAtOnce) {
     std::vector<std::string> uris;
     for (const Delivery& delivery : *deliveries) uris.push_back(delivery.uri);
     EXPECT_EQ(uris, (std::vector<std::string>{"ombrix://targets", "ombrix://targets/b/hierarchy"}));
-    testSupport::runFor(context, window + 50ms);  // the cancelled windows must stay silent
+    testSupport::runFor(context, window + 50ms); // the cancelled windows must stay silent
     EXPECT_EQ(deliveries->size(), 2u);
 }
 

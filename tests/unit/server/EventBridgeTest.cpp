@@ -20,7 +20,8 @@ protected:
     /// Initialises `target` and subscribes it to `uri`, as a client would.
     void initialiseAndSubscribe(const std::shared_ptr<mcp::Session>& target, const std::string& uri) {
         for (const std::string& line :
-             {std::string(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})"),
+             {std::string(
+                  R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})"),
               R"({"jsonrpc":"2.0","id":2,"method":"resources/subscribe","params":{"uri":")" + uri + R"("}})"}) {
             testSupport::runCoroutine(context, [&]() -> boost::asio::awaitable<void> {
                 co_await target->handleLine(mcp::decodeJsonRpcLine(line));
@@ -55,8 +56,10 @@ TEST_F(EventBridge, AFailedWriteLosesOnlyThatNotification) {
     // The list change fails to be written; the update after it still goes out.
     host.pushEvent("targets.attached");
     runUntilWritten(written, 1);
-    EXPECT_EQ(written, std::vector<std::string>{
-                           R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":"ombrix://targets"}})"});
+    EXPECT_EQ(
+        written,
+        std::vector<std::string>{
+            R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":"ombrix://targets"}})"});
 
     // With the output gone (the transport has ended), notifications are dropped.
     session->detachOutput();
@@ -72,9 +75,9 @@ TEST_F(EventBridge, AServerGoneWithUpdatesPendingAndEventsInFlightTouchesNothing
     through->attachOutput(recordLines);
     callOn(*doomed, "ping_host", "{}", "2025-11-25", through);
 
-    host.write({TestHost::eventLine("targets.attached", std::nullopt)
-                + TestHost::eventLine("hierarchy.reloaded", JsonObject({{"targetIdentifier", JsonValue::string("T")}}))
-                + TestHost::eventLine("targets.detached", std::nullopt)});
+    host.write({TestHost::eventLine("targets.attached", std::nullopt) +
+                TestHost::eventLine("hierarchy.reloaded", JsonObject({{"targetIdentifier", JsonValue::string("T")}})) +
+                TestHost::eventLine("targets.detached", std::nullopt)});
     runUntilWritten(written, 1);
     ASSERT_EQ(written.size(), 1u);
 

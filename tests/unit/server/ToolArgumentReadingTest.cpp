@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     Double, ReadsArgument,
     testing::Values(ReadCase{Type::floatingPoint, "2.5", "Double 2.5"}, ReadCase{Type::floatingPoint, "3", "Double 3"},
                     ReadCase{Type::floatingPoint, "9223372036854775808", "Double 9223372036854775808"},
-                    ReadCase{Type::floatingPoint, "true", "Double 1"}, ReadCase{Type::floatingPoint, "false", "Double 0"},
+                    ReadCase{Type::floatingPoint, "true", "Double 1"},
+                    ReadCase{Type::floatingPoint, "false", "Double 0"},
                     // What strtod reads to the very end, in the C locale.
                     ReadCase{Type::floatingPoint, R"("2.5")", "Double 2.5"},
                     ReadCase{Type::floatingPoint, R"("+1.5")", "Double 1.5"},
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Bool, ReadsArgument,
     testing::Values(ReadCase{Type::boolean, "true", "Bool true"}, ReadCase{Type::boolean, "false", "Bool false"},
-                    ReadCase{Type::boolean, R"("true")", "Bool true"}, ReadCase{Type::boolean, R"("FALSE")", "Bool false"},
+                    ReadCase{Type::boolean, R"("true")", "Bool true"},
+                    ReadCase{Type::boolean, R"("FALSE")", "Bool false"},
                     ReadCase{Type::boolean, R"("TrUe")", "Bool true"},
                     ReadCase{Type::boolean, "0", "expected type Bool but received type Int"},
                     ReadCase{Type::boolean, "1", "expected type Bool but received type Int"},
@@ -168,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{Type::stringList, R"("{}")", "expected type Array of String but received type String"},
                     ReadCase{Type::stringList, R"("[\"a\"")", "expected type Array of String but received type String"},
                     ReadCase{Type::stringList, "5", "expected type Array of String but received type Int"},
-                    ReadCase{Type::stringList, R"({"a":"b"})", "expected type Array of String but received type Object"},
+                    ReadCase{Type::stringList, R"({"a":"b"})",
+                             "expected type Array of String but received type Object"},
                     ReadCase{Type::stringList, "null", "expected type Array of String but received type Null"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(Value {"data":{"b":[1,{"c":null}]},"kind":"k"})"},
         ReadCase{Type::attributeValueInput, "5", "expected type AttributeValueInput but received type Int"},
         ReadCase{Type::attributeValueInput, "{}", "expected type AttributeValueInput but received type Object"},
-        ReadCase{Type::attributeValueInput, R"({"kind":5})", "expected type AttributeValueInput but received type Object"},
+        ReadCase{Type::attributeValueInput, R"({"kind":5})",
+                 "expected type AttributeValueInput but received type Object"},
         ReadCase{Type::attributeValueInput, R"("{}")", "expected type AttributeValueInput but received type String"},
         ReadCase{Type::attributeValueInput, R"("bool")", "expected type AttributeValueInput but received type String"},
         ReadCase{Type::attributeValueInput, R"("[{\"kind\":\"bool\"}]")",
@@ -203,7 +207,7 @@ TEST(JsonKindName, NamesEveryKindWithUnsignedWholeNumbersApart) {
         {"9223372036854775808", "UInt"},
         {"18446744073709551615", "UInt"},
         {"36893488147419103232", "Double"},
-        {"-9223372036854775809", "Int"},  // arrives as the double -2^63, read as an Int too
+        {"-9223372036854775809", "Int"}, // arrives as the double -2^63, read as an Int too
         {"2.5", "Double"},
         {"2.0", "Int"},
         {"-1e2", "Int"},

@@ -154,9 +154,9 @@ TEST(ToolArguments, GivenValuesReplaceDefaultsAfterCoercion) {
     ASSERT_TRUE(sample.value.has_value());
     EXPECT_EQ(sample.value->kind, "bool");
     EXPECT_EQ(sample.value->data, JsonValue::boolean(true));
-    EXPECT_EQ(read(R"({"targetIdentifier":"t","objectIdentifiers":[],"maximumPixelDimension":2.0})")
-                  .maximumPixelDimension,
-              2);
+    EXPECT_EQ(
+        read(R"({"targetIdentifier":"t","objectIdentifiers":[],"maximumPixelDimension":2.0})").maximumPixelDimension,
+        2);
 }
 
 } // namespace

@@ -41,8 +41,9 @@ TEST_F(ToolDispatch, SlowMethodsOutwaitTheConfiguredTimeout) {
         "sourcePixelHeight":0,"byteCount":0,"frame":{"x":0,"y":0,"width":0,"height":0},"servedFromCache":false,
         "containsSecureContent":false})"))
                                          .after(late));
-    host.onMethod("attributes.read",
-                  HostReply::result(parseJson(R"({"groups":[],"detailsCached":false,"secureContent":false})")).after(late));
+    host.onMethod(
+        "attributes.read",
+        HostReply::result(parseJson(R"({"groups":[],"detailsCached":false,"secureContent":false})")).after(late));
 
     EXPECT_EQ(callText("refresh_hierarchy", R"({"targetIdentifier":"t"})"),
               R"({"content":[{"text":"{\"durationMilliseconds\":5,\"nodeCount\":1,\"previousNodeCount\":1,)"
@@ -64,7 +65,7 @@ TEST_F(ToolDispatch, TheSessionIsCapturedByTheFirstHostReachingCallEvenWhenItFai
     call("list_snapshots");
     call("drop_snapshot");
     call("diff_snapshots", R"({"baseSnapshotIdentifier":"a","headSnapshotIdentifier":"b"})");
-    call("get_hierarchy");  // fails before reaching the host
+    call("get_hierarchy"); // fails before reaching the host
     EXPECT_EQ(server.capturedSession(), nullptr);
 
     host.onMethod("ping", HostReply::error("host.busy", "Busy."));

@@ -56,8 +56,8 @@ std::vector<SnapshotFieldChange> referenceChanges(const SnapshotNode& before, co
                                parentValue(after.parentObjectIdentifier)});
         }
         if (before.siblingIndex != after.siblingIndex) {
-            changes.push_back({"siblingIndex", JsonValue::integer(before.siblingIndex),
-                               JsonValue::integer(after.siblingIndex)});
+            changes.push_back(
+                {"siblingIndex", JsonValue::integer(before.siblingIndex), JsonValue::integer(after.siblingIndex)});
         }
     }
     return changes;
@@ -84,9 +84,16 @@ std::vector<std::string> referenceScoped(const HierarchySnapshot& snapshot, cons
 }
 
 SnapshotNodeSummary summaryOf(const SnapshotNode& node) {
-    return {node.objectIdentifier, node.className, node.pathDescription, node.structuralPath,
-            node.frame,            node.isHidden,  node.alpha,           node.depth,
-            node.parentObjectIdentifier, node.subtreeNodeCount};
+    return {node.objectIdentifier,
+            node.className,
+            node.pathDescription,
+            node.structuralPath,
+            node.frame,
+            node.isHidden,
+            node.alpha,
+            node.depth,
+            node.parentObjectIdentifier,
+            node.subtreeNodeCount};
 }
 
 template <typename Entry>
@@ -195,8 +202,8 @@ HierarchyDiffResult referenceCompare(const HierarchySnapshot& base, const Hierar
     cutToLimit(replaced, limit, result.replaced, result.replacedTotalCount, result.replacedTruncated);
     cutToLimit(changed, limit, result.changed, result.changedTotalCount, result.changedTruncated);
     result.unchangedNodeCount = result.survivingNodeCount - result.changedTotalCount;
-    result.hasAnyChange = result.addedTotalCount > 0 || result.removedTotalCount > 0 ||
-                          result.replacedTotalCount > 0 || result.changedTotalCount > 0;
+    result.hasAnyChange = result.addedTotalCount > 0 || result.removedTotalCount > 0 || result.replacedTotalCount > 0 ||
+                          result.changedTotalCount > 0;
     result.malformedObjectIdentifiers = base.index().duplicatedObjectIdentifiers();
     for (const std::string& repeat : head.index().duplicatedObjectIdentifiers()) {
         result.malformedObjectIdentifiers.push_back(repeat);
@@ -222,8 +229,8 @@ public:
 
     HierarchyDiffOptions options() {
         static const char* const fieldNames[] = {"structure", "frames", "visibility"};
-        HierarchyDiffOptions diffOptions{std::nullopt, {}, pick(1) == 0 ? 0.0 : 0.5, 0.001,
-                                         static_cast<std::int64_t>(1 + pick(2))};
+        HierarchyDiffOptions diffOptions{
+            std::nullopt, {}, pick(1) == 0 ? 0.0 : 0.5, 0.001, static_cast<std::int64_t>(1 + pick(2))};
         const std::size_t fieldCount = 1 + pick(2);
         for (std::size_t i = 0; i < fieldCount; ++i) {
             diffOptions.fields.emplace_back(fieldNames[pick(2)]);

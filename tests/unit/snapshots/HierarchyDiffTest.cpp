@@ -1,5 +1,5 @@
-#include "core/snapshots/FieldComparison.h"
 #include "core/snapshots/HierarchyDiff.h"
+#include "core/snapshots/FieldComparison.h"
 #include "core/snapshots/SnapshotError.h"
 
 #include "SnapshotTestTrees.h"
@@ -49,9 +49,9 @@ std::vector<std::string> fieldsOf(const std::vector<SnapshotFieldChange>& change
 
 // The worked example's head: V and B rebuilt (b2, b3), L moved 0.4 points, a new C.
 std::vector<ViewNode> workedExampleHead() {
-    return {view("a1", "W",
-                 {view("b2", "V", {view("b3", "B")}), framed(view("a4", "L"), Rect{0.4, 0, 100, 50}),
-                  view("b5", "C")})};
+    return {
+        view("a1", "W",
+             {view("b2", "V", {view("b3", "B")}), framed(view("a4", "L"), Rect{0.4, 0, 100, 50}), view("b5", "C")})};
 }
 
 TEST(HierarchyDiff, ReportsTheWorkedExample) {
@@ -75,12 +75,15 @@ TEST(HierarchyDiff, ReportsTheWorkedExample) {
 }
 
 TEST(HierarchyDiff, ATighterToleranceReportsTheSmallMove) {
-    const HierarchyDiffResult result =
-        diff(testSupport::workedExampleBase(), workedExampleHead(), options({"structure", "frames", "visibility"}, 0.3));
+    const HierarchyDiffResult result = diff(testSupport::workedExampleBase(), workedExampleHead(),
+                                            options({"structure", "frames", "visibility"}, 0.3));
     ASSERT_EQ(result.changed.size(), 1U);
-    EXPECT_EQ(result.changed[0],
-              (ChangedSnapshotNode{"a4", "L", "W > L",
-                                   {{"frame", frameJsonValue(Rect{0, 0, 100, 50}), frameJsonValue(Rect{0.4, 0, 100, 50})}}}));
+    EXPECT_EQ(
+        result.changed[0],
+        (ChangedSnapshotNode{"a4",
+                             "L",
+                             "W > L",
+                             {{"frame", frameJsonValue(Rect{0, 0, 100, 50}), frameJsonValue(Rect{0.4, 0, 100, 50})}}}));
     EXPECT_EQ(result.unchangedNodeCount, 1);
 }
 
@@ -169,10 +172,9 @@ TEST(HierarchyDiff, StructureOnlyReportsANewParentAndPosition) {
     ASSERT_EQ(result.changed.size(), 1U);
     EXPECT_EQ(result.changed[0].objectIdentifier, "m");
     EXPECT_EQ(result.changed[0].pathDescription, "W > P > M");
-    EXPECT_EQ(result.changed[0].changes,
-              (std::vector<SnapshotFieldChange>{
-                  {"parentObjectIdentifier", JsonValue::string("q"), JsonValue::string("p")},
-                  {"siblingIndex", JsonValue::integer(0), JsonValue::integer(1)}}));
+    EXPECT_EQ(result.changed[0].changes, (std::vector<SnapshotFieldChange>{
+                                             {"parentObjectIdentifier", JsonValue::string("q"), JsonValue::string("p")},
+                                             {"siblingIndex", JsonValue::integer(0), JsonValue::integer(1)}}));
     EXPECT_EQ(identifiersOf(result.added), (Texts{"x"}));
 }
 
@@ -233,8 +235,9 @@ TEST(HierarchyDiff, CountsOnlyDifferencesBeyondTheTolerance) {
         {"both NaN", {nan, 0, 10, 10}, {nan, 0, 10, 10}, 0, false},
     };
     for (const auto& row : cases) {
-        const HierarchyDiffResult result = diff({framed(view("v", "V"), row.before)},
-                                                {framed(view("v", "V"), row.after)}, options({"frames"}, row.tolerance));
+        const HierarchyDiffResult result =
+            diff({framed(view("v", "V"), row.before)}, {framed(view("v", "V"), row.after)},
+                 options({"frames"}, row.tolerance));
         EXPECT_EQ(result.changedTotalCount, row.reported ? 1 : 0) << row.name;
     }
 
@@ -254,12 +257,12 @@ TEST(HierarchyDiff, AVanishedSubtreeIsOneEntryAtItsTop) {
         panel.children->push_back(view("item" + std::to_string(i), "Item"));
         panel.childObjectIdentifiers.push_back("item" + std::to_string(i));
     }
-    const HierarchyDiffResult result = diff({view("w", "W", {view("k", "K"), panel})}, {view("w", "W", {view("k", "K")})});
+    const HierarchyDiffResult result =
+        diff({view("w", "W", {view("k", "K"), panel})}, {view("w", "W", {view("k", "K")})});
 
     ASSERT_EQ(result.removed.size(), 1U);
-    EXPECT_EQ(result.removed[0],
-              (SnapshotNodeSummary{"panel", "Panel", "W > Panel", "W[0]/Panel[1]", Rect{0, 0, 100, 50}, false, 1, 1, "w",
-                                   50}));
+    EXPECT_EQ(result.removed[0], (SnapshotNodeSummary{"panel", "Panel", "W > Panel", "W[0]/Panel[1]",
+                                                      Rect{0, 0, 100, 50}, false, 1, 1, "w", 50}));
     EXPECT_EQ(result.removedTotalCount, 1);
     EXPECT_EQ(result.baseNodeCount, 52);
 }
@@ -317,8 +320,8 @@ TEST(HierarchyDiff, RemovedTopsSharingAPathPairWithTheSameNewView) {
 // Paths compare as Unicode text: a class spelled precomposed above the rebuilt
 // view in one snapshot and decomposed in the other is one place.
 TEST(HierarchyDiff, PairsRebuildsAtCanonicallyEqualPaths) {
-    const std::string precomposed = "Caf\xC3\xA9";  // U+00E9
-    const std::string decomposed = "Cafe\xCC\x81";  // e + U+0301
+    const std::string precomposed = "Caf\xC3\xA9"; // U+00E9
+    const std::string decomposed = "Cafe\xCC\x81"; // e + U+0301
     const std::vector<ViewNode> base{view("w", "W", {view("c1", precomposed, {view("old", "V")})})};
     const std::vector<ViewNode> head{view("w", "W", {view("c1", decomposed, {view("new", "V")})})};
     const HierarchyDiffResult result = diff(base, head);
@@ -390,10 +393,10 @@ TEST(HierarchyDiff, CutsEachListToTheLimitButCountsEverything) {
 
 TEST(HierarchyDiff, ListsRepeatsFromBothTreesSortedAsText) {
     const std::string decomposedE = "e\xCC\x81"; // sorts after "f" once composed
-    const std::vector<ViewNode> base{view("0x9", "A"), view("0x9", "A"), view("0x10", "B"), view("0x10", "B"),
-                                     view(decomposedE, "C"), view(decomposedE, "C")};
-    const std::vector<ViewNode> head{view("0x10", "B"), view("0x10", "B"), view("0x9", "A"), view("f", "F"),
-                                     view("f", "F"), view(decomposedE, "C")};
+    const std::vector<ViewNode> base{view("0x9", "A"),  view("0x9", "A"),       view("0x10", "B"),
+                                     view("0x10", "B"), view(decomposedE, "C"), view(decomposedE, "C")};
+    const std::vector<ViewNode> head{view("0x10", "B"), view("0x10", "B"), view("0x9", "A"),
+                                     view("f", "F"),    view("f", "F"),    view(decomposedE, "C")};
     const HierarchyDiffResult result = diff(base, head, options({"frames"}));
 
     EXPECT_EQ(result.malformedObjectIdentifiers, (Texts{"0x10", "0x10", "0x9", "f", decomposedE}));

@@ -40,8 +40,8 @@ struct ReferenceIndex {
             duplicatedObjectIdentifiers.push_back(view.objectIdentifier);
             return 0;
         }
-        std::string structuralPath = parentStructuralPath.empty() ? view.className
-                                                                  : parentStructuralPath + "/" + view.className;
+        std::string structuralPath =
+            parentStructuralPath.empty() ? view.className : parentStructuralPath + "/" + view.className;
         structuralPath += "[" + std::to_string(siblingIndex) + "]";
         const std::string pathDescription =
             parentPathDescription.empty() ? view.className : parentPathDescription + " > " + view.className;
@@ -54,13 +54,23 @@ struct ReferenceIndex {
         objectIdentifiersInDocumentOrder.push_back(view.objectIdentifier);
         std::int64_t count = 1;
         for (std::size_t j = 0; j < children.size(); ++j) {
-            count += visit(children[j], view.objectIdentifier, static_cast<std::int64_t>(j), depth + 1,
-                           structuralPath, pathDescription);
+            count += visit(children[j], view.objectIdentifier, static_cast<std::int64_t>(j), depth + 1, structuralPath,
+                           pathDescription);
         }
-        nodesByObjectIdentifier[view.objectIdentifier] = SnapshotNode{
-            view.objectIdentifier, view.className,  view.frame, view.isHidden, view.alpha,
-            view.representsKeyWindow, parent,       siblingIndex, depth,       structuralPath,
-            pathDescription,        count,          view.childObjectIdentifiers, unexpanded};
+        nodesByObjectIdentifier[view.objectIdentifier] = SnapshotNode{view.objectIdentifier,
+                                                                      view.className,
+                                                                      view.frame,
+                                                                      view.isHidden,
+                                                                      view.alpha,
+                                                                      view.representsKeyWindow,
+                                                                      parent,
+                                                                      siblingIndex,
+                                                                      depth,
+                                                                      structuralPath,
+                                                                      pathDescription,
+                                                                      count,
+                                                                      view.childObjectIdentifiers,
+                                                                      unexpanded};
         return count;
     }
 

@@ -1,5 +1,5 @@
-#include "core/snapshots/HierarchySnapshot.h"
 #include "core/snapshots/SnapshotNodeIndex.h"
+#include "core/snapshots/HierarchySnapshot.h"
 
 #include "SnapshotTestTrees.h"
 
@@ -117,16 +117,15 @@ TEST(SnapshotNodeIndex, MarksViewsWhoseListedChildrenWereNotExpanded) {
     ViewNode fewerExpanded = view("fewer", "V", {view("f1", "B")});
     fewerExpanded.childObjectIdentifiers.push_back("f2");
 
-    const std::vector<ViewNode> roots{view("root", "W",
-                                           {absentChildren, emptyChildren, plainLeaf, expandedButUnlisted,
-                                            fewerExpanded})};
+    const std::vector<ViewNode> roots{
+        view("root", "W", {absentChildren, emptyChildren, plainLeaf, expandedButUnlisted, fewerExpanded})};
     const SnapshotNodeIndex index(roots);
 
     const struct {
         const char* identifier;
         bool unexpanded;
-    } expected[] = {{"absent", true},    {"empty", true}, {"leaf", false}, {"unlisted", false},
-                    {"fewer", false},    {"u1", false},   {"f1", false},   {"root", false}};
+    } expected[] = {{"absent", true}, {"empty", true}, {"leaf", false}, {"unlisted", false},
+                    {"fewer", false}, {"u1", false},   {"f1", false},   {"root", false}};
     for (const auto& row : expected) {
         EXPECT_EQ(index.node(row.identifier)->hasUnexpandedChildren, row.unexpanded) << row.identifier;
     }
@@ -170,8 +169,8 @@ TEST(SnapshotNodeIndex, SubtreeFollowsTheHostsChildListsAndEnds) {
 }
 
 TEST(SnapshotNodeIndex, MatchesIdentifiersAsUnicodeText) {
-    const std::string precomposed = "0x\xC3\xA9";  // U+00E9
-    const std::string decomposed = "0xe\xCC\x81";  // e + U+0301
+    const std::string precomposed = "0x\xC3\xA9"; // U+00E9
+    const std::string decomposed = "0xe\xCC\x81"; // e + U+0301
     const std::vector<ViewNode> roots{view(precomposed, "W", {view("k", "V"), view(decomposed, "V")})};
     const SnapshotNodeIndex index(roots);
 

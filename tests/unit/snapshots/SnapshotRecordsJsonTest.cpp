@@ -23,9 +23,9 @@ std::string text(const auto& record) { return recordToJsonText(record, stdoutLin
 TEST(SnapshotRecordsJson, WritesTheWorkedExampleDiff) {
     const auto base = snapshotOf("snapshot-1", testSupport::workedExampleBase());
     const auto head = snapshotOf(
-        "snapshot-2", {view("a1", "W",
-                            {view("b2", "V", {view("b3", "B")}), framed(view("a4", "L"), Rect{0.4, 0, 100, 50}),
-                             view("b5", "C")})});
+        "snapshot-2",
+        {view("a1", "W",
+              {view("b2", "V", {view("b3", "B")}), framed(view("a4", "L"), Rect{0.4, 0, 100, 50}), view("b5", "C")})});
     const HierarchyDiffResult result = HierarchyDiff::compare(
         *base, *head, HierarchyDiffOptions{std::nullopt, {"structure", "frames", "visibility"}, 0.5, 0.001, 100});
 
@@ -42,12 +42,11 @@ TEST(SnapshotRecordsJson, WritesTheWorkedExampleDiff) {
               R"("replacedTotalCount":1,"replacedTruncated":false,"survivingNodeCount":2,"targetIdentifier":"T",)"
               R"("unchangedNodeCount":2})");
 
-    const HierarchyDiffResult tighter = HierarchyDiff::compare(
-        *base, *head, HierarchyDiffOptions{std::nullopt, {"frames"}, 0.3, 0.001, 100});
+    const HierarchyDiffResult tighter =
+        HierarchyDiff::compare(*base, *head, HierarchyDiffOptions{std::nullopt, {"frames"}, 0.3, 0.001, 100});
     ASSERT_EQ(tighter.changed.size(), 1U);
-    EXPECT_EQ(text(tighter.changed[0].changes),
-              R"([{"after":{"height":50,"width":100,"x":0.4,"y":0},)"
-              R"("before":{"height":50,"width":100,"x":0,"y":0},"field":"frame"}])");
+    EXPECT_EQ(text(tighter.changed[0].changes), R"([{"after":{"height":50,"width":100,"x":0.4,"y":0},)"
+                                                R"("before":{"height":50,"width":100,"x":0,"y":0},"field":"frame"}])");
 }
 
 TEST(SnapshotRecordsJson, LeavesOutAbsentOptionalsAndWritesNullReadings) {
@@ -69,8 +68,7 @@ TEST(SnapshotRecordsJson, LeavesOutAbsentOptionalsAndWritesNullReadings) {
     EXPECT_EQ(text(result.changed[0]),
               R"({"changes":[{"after":null,"before":"w","field":"parentObjectIdentifier"}],"className":"V",)"
               R"("objectIdentifier":"v","pathDescription":"V"})");
-    EXPECT_EQ(text(result.changed[1].changes),
-              R"([{"after":1,"before":0,"field":"siblingIndex"}])");
+    EXPECT_EQ(text(result.changed[1].changes), R"([{"after":1,"before":0,"field":"siblingIndex"}])");
     EXPECT_EQ(text(result).find("scopeObjectIdentifier"), std::string::npos);
 }
 

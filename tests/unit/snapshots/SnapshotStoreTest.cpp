@@ -1,5 +1,5 @@
-#include "core/snapshots/SnapshotError.h"
 #include "core/snapshots/SnapshotStore.h"
+#include "core/snapshots/SnapshotError.h"
 #include "core/snapshots/SnapshotStoreRecords.h"
 #include "core/snapshots/UtcTimestamp.h"
 
@@ -153,9 +153,9 @@ TEST(SnapshotStoreRecords, DescriptorCopiesTheSnapshotAndItsIndex) {
     SnapshotStore store;
     const auto timestamp = std::chrono::sys_days{std::chrono::year{2025} / 3 / 14} + std::chrono::hours{9} +
                            std::chrono::minutes{26} + std::chrono::seconds{53} + std::chrono::milliseconds{999};
-    const auto outcome = store.store("T", std::nullopt,
-                                     {view("r", "W", {view("c", "V"), view("c", "V")}), view("r", "W")},
-                                     std::chrono::time_point_cast<std::chrono::system_clock::duration>(timestamp));
+    const auto outcome =
+        store.store("T", std::nullopt, {view("r", "W", {view("c", "V"), view("c", "V")}), view("r", "W")},
+                    std::chrono::time_point_cast<std::chrono::system_clock::duration>(timestamp));
     const SnapshotDescriptor descriptor = SnapshotDescriptor::describing(*outcome.snapshot);
     EXPECT_EQ(descriptor, (SnapshotDescriptor{"snapshot-1", "T", std::nullopt, "2025-03-14T09:26:53Z", 2, {"r", "r"}}));
 

@@ -90,7 +90,7 @@ TEST(StructuralPathInterner, NumbersPathsAsTheirTextsCompare) {
 // Random paths over a few class names made of path syntax, so that many pairs
 // spell one text in different ways: every pair's numbers compare as its texts.
 TEST(StructuralPathInterner, AgreesWithTheWrittenTextsOnRandomPaths) {
-    const std::vector<std::string> classNames{"A",   "A[0]", "A[0]/A", "]/",       "/",         "",
+    const std::vector<std::string> classNames{"A",   "A[0]", "A[0]/A", "]/",      "/",         "",
                                               "[0]", "]/A",  "A[1]/",  composedE, decomposedE, "\xFF"};
     std::mt19937 random(7);
     const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };

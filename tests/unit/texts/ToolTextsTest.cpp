@@ -1,5 +1,5 @@
-#include "server/ToolCatalog.h"
 #include "server/ToolTexts.h"
+#include "server/ToolCatalog.h"
 
 #include "TextShape.h"
 
@@ -86,7 +86,8 @@ TEST(ToolTexts, MarkupAndQuotesSurviveVerbatim) {
         "interface\", in both directions: * A scrolling table"));
     EXPECT_TRUE(paragraphsOf(toolDescription("read_view_details"))[2].starts_with(
         "Limits: * At most 100 object identifiers per call."));
-    EXPECT_TRUE(toolDescription("ping_host").starts_with("Round-trips a `ping` frame through the host's MCPBridge socket"));
+    EXPECT_TRUE(
+        toolDescription("ping_host").starts_with("Round-trips a `ping` frame through the host's MCPBridge socket"));
 }
 
 TEST(ParameterTexts, EveryTextIsOneTrimmedAsciiLine) {
@@ -121,8 +122,9 @@ TEST(ParameterTexts, QuotesDashesAndBackticksAreExact) {
     EXPECT_NE(parameterDescription("get_hierarchy", "includeLayoutGuides")
                   .find("(`nodeKind == \"layoutGuide\"`) in the tree."),
               std::string_view::npos);
-    EXPECT_TRUE(parameterDescription("diff_snapshots", "scopeObjectIdentifier").ends_with(
-        "is an error, because \"it is gone\" and \"nothing in it changed\" are opposite answers."));
+    EXPECT_TRUE(
+        parameterDescription("diff_snapshots", "scopeObjectIdentifier")
+            .ends_with("is an error, because \"it is gone\" and \"nothing in it changed\" are opposite answers."));
     EXPECT_NE(parameterDescription("find_views", "matchFields")
                   .find("`className` (leaf class only -- use this to find `UIView` itself"),
               std::string_view::npos);
