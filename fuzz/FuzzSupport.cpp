@@ -34,12 +34,9 @@ bool sameJson(const JsonValue& a, const JsonValue& b) {
         return false;
     }
     switch (a.kind()) {
-    case JsonValue::Kind::boolean:
-        return a.asBool() == b.asBool();
-    case JsonValue::Kind::string:
-        return a.asString() == b.asString();
-    case JsonValue::Kind::null:
-        return true;
+    case JsonValue::Kind::boolean: return a.asBool() == b.asBool();
+    case JsonValue::Kind::string: return a.asString() == b.asString();
+    case JsonValue::Kind::null: return true;
     case JsonValue::Kind::array: {
         const JsonArray& left = a.asArray();
         const JsonArray& right = b.asArray();
@@ -66,8 +63,7 @@ bool sameJson(const JsonValue& a, const JsonValue& b) {
         }
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -114,8 +114,7 @@ std::optional<std::optional<JsonValue>> Session::refusal(const std::vector<JsonR
 
 boost::asio::awaitable<std::optional<JsonValue>> Session::handleMessage(const JsonRpcMessage& message) {
     switch (message.kind) {
-    case JsonRpcMessage::Kind::request:
-        co_return co_await answerRequest(message);
+    case JsonRpcMessage::Kind::request: co_return co_await answerRequest(message);
     case JsonRpcMessage::Kind::notification:
         // None changes anything. Lines and the messages of a batch are handled
         // one at a time, so a cancellation always names a request already

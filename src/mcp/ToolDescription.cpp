@@ -67,18 +67,12 @@ JsonValue annotations(const ToolHints& hints) {
 
 std::string_view schemaTypeName(SchemaType type) {
     switch (type) {
-    case SchemaType::string:
-        return "string";
-    case SchemaType::number:
-        return "number";
-    case SchemaType::integer:
-        return "integer";
-    case SchemaType::boolean:
-        return "boolean";
-    case SchemaType::array:
-        return "array";
-    case SchemaType::object:
-        return "object";
+    case SchemaType::string: return "string";
+    case SchemaType::number: return "number";
+    case SchemaType::integer: return "integer";
+    case SchemaType::boolean: return "boolean";
+    case SchemaType::array: return "array";
+    case SchemaType::object: return "object";
     }
     return "string";
 }

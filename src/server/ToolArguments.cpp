@@ -48,8 +48,7 @@ std::optional<std::int64_t> integerFromText(std::string_view text) {
 
 std::optional<std::int64_t> integerFrom(const JsonValue& value) {
     switch (value.kind()) {
-    case JsonValue::Kind::integer:
-        return value.asInteger();
+    case JsonValue::Kind::integer: return value.asInteger();
     case JsonValue::Kind::number: {
         const double number = value.asDouble();
         if (isSignedWholeNumber(number)) {
@@ -57,12 +56,9 @@ std::optional<std::int64_t> integerFrom(const JsonValue& value) {
         }
         return std::nullopt;
     }
-    case JsonValue::Kind::string:
-        return integerFromText(value.asString());
-    case JsonValue::Kind::boolean:
-        return value.asBool() ? 1 : 0;
-    default:
-        return std::nullopt;
+    case JsonValue::Kind::string: return integerFromText(value.asString());
+    case JsonValue::Kind::boolean: return value.asBool() ? 1 : 0;
+    default: return std::nullopt;
     }
 }
 
@@ -88,16 +84,11 @@ std::optional<double> doubleFromText(const std::string& text) {
 
 std::optional<double> doubleFrom(const JsonValue& value) {
     switch (value.kind()) {
-    case JsonValue::Kind::integer:
-        return static_cast<double>(value.asInteger());
-    case JsonValue::Kind::number:
-        return value.asDouble();
-    case JsonValue::Kind::string:
-        return doubleFromText(value.asString());
-    case JsonValue::Kind::boolean:
-        return value.asBool() ? 1.0 : 0.0;
-    default:
-        return std::nullopt;
+    case JsonValue::Kind::integer: return static_cast<double>(value.asInteger());
+    case JsonValue::Kind::number: return value.asDouble();
+    case JsonValue::Kind::string: return doubleFromText(value.asString());
+    case JsonValue::Kind::boolean: return value.asBool() ? 1.0 : 0.0;
+    default: return std::nullopt;
     }
 }
 
@@ -185,42 +176,30 @@ T orWrongType(std::optional<T> read, std::string_view name, ToolValueType type, 
 
 std::string_view jsonKindName(const JsonValue& value) {
     switch (value.kind()) {
-    case JsonValue::Kind::boolean:
-        return "Bool";
-    case JsonValue::Kind::integer:
-        return "Int";
+    case JsonValue::Kind::boolean: return "Bool";
+    case JsonValue::Kind::integer: return "Int";
     case JsonValue::Kind::number: {
         // Kinds go by the number, not by how it was written: 2.0 and 1e2 are Int.
         const double number = value.asDouble();
         if (isSignedWholeNumber(number)) return "Int";
         return isWholeNumber(number) && number >= twoToThe63 && number <= twoToThe64 ? "UInt" : "Double";
     }
-    case JsonValue::Kind::string:
-        return "String";
-    case JsonValue::Kind::array:
-        return "Array";
-    case JsonValue::Kind::object:
-        return "Object";
-    case JsonValue::Kind::null:
-        return "Null";
+    case JsonValue::Kind::string: return "String";
+    case JsonValue::Kind::array: return "Array";
+    case JsonValue::Kind::object: return "Object";
+    case JsonValue::Kind::null: return "Null";
     }
     return "Null";
 }
 
 std::string_view valueTypeName(ToolValueType type) {
     switch (type) {
-    case ToolValueType::string:
-        return "String";
-    case ToolValueType::integer:
-        return "Int";
-    case ToolValueType::floatingPoint:
-        return "Double";
-    case ToolValueType::boolean:
-        return "Bool";
-    case ToolValueType::stringList:
-        return "Array of String";
-    case ToolValueType::attributeValueInput:
-        return "AttributeValueInput";
+    case ToolValueType::string: return "String";
+    case ToolValueType::integer: return "Int";
+    case ToolValueType::floatingPoint: return "Double";
+    case ToolValueType::boolean: return "Bool";
+    case ToolValueType::stringList: return "Array of String";
+    case ToolValueType::attributeValueInput: return "AttributeValueInput";
     }
     return "String";
 }
@@ -230,16 +209,11 @@ ToolArgumentValue readToolArgument(std::string_view name, ToolValueType type, co
     case ToolValueType::string:
         if (!value.isString()) throw ToolCallError::wrongType(name, valueTypeName(type), jsonKindName(value));
         return value.asString();
-    case ToolValueType::integer:
-        return orWrongType(integerFrom(value), name, type, value);
-    case ToolValueType::floatingPoint:
-        return orWrongType(doubleFrom(value), name, type, value);
-    case ToolValueType::boolean:
-        return orWrongType(booleanFrom(value), name, type, value);
-    case ToolValueType::stringList:
-        return stringListFrom(name, value);
-    case ToolValueType::attributeValueInput:
-        return attributeValueInputFrom(name, value);
+    case ToolValueType::integer: return orWrongType(integerFrom(value), name, type, value);
+    case ToolValueType::floatingPoint: return orWrongType(doubleFrom(value), name, type, value);
+    case ToolValueType::boolean: return orWrongType(booleanFrom(value), name, type, value);
+    case ToolValueType::stringList: return stringListFrom(name, value);
+    case ToolValueType::attributeValueInput: return attributeValueInputFrom(name, value);
     }
     throw std::logic_error("unknown tool value type");
 }

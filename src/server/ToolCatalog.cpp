@@ -56,17 +56,12 @@ const ToolEntry* findToolByMethodName(std::string_view methodName) {
 
 mcp::SchemaType listedType(ToolValueType type) {
     switch (type) {
-    case Type::string:
-        return mcp::SchemaType::string;
+    case Type::string: return mcp::SchemaType::string;
     case Type::integer:
-    case Type::floatingPoint:
-        return mcp::SchemaType::number;
-    case Type::boolean:
-        return mcp::SchemaType::boolean;
-    case Type::stringList:
-        return mcp::SchemaType::array;
-    case Type::attributeValueInput:
-        return mcp::SchemaType::string;
+    case Type::floatingPoint: return mcp::SchemaType::number;
+    case Type::boolean: return mcp::SchemaType::boolean;
+    case Type::stringList: return mcp::SchemaType::array;
+    case Type::attributeValueInput: return mcp::SchemaType::string;
     }
     return mcp::SchemaType::string;
 }

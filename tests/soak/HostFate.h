@@ -28,22 +28,14 @@ struct HostFate {
 
 [[nodiscard]] constexpr std::string_view fateName(HostFateKind kind) {
     switch (kind) {
-    case HostFateKind::answer:
-        return "answer";
-    case HostFateKind::errorPayload:
-        return "error payload";
-    case HostFateKind::garbageThenAnswer:
-        return "garbage, then answer";
-    case HostFateKind::splitAnswer:
-        return "answer in two writes";
-    case HostFateKind::closeWithoutAnswer:
-        return "close without answer";
-    case HostFateKind::closeMidLine:
-        return "close mid-line";
-    case HostFateKind::stallNoAnswer:
-        return "stall, no answer";
-    case HostFateKind::stallLateAnswer:
-        return "stall, late answer";
+    case HostFateKind::answer: return "answer";
+    case HostFateKind::errorPayload: return "error payload";
+    case HostFateKind::garbageThenAnswer: return "garbage, then answer";
+    case HostFateKind::splitAnswer: return "answer in two writes";
+    case HostFateKind::closeWithoutAnswer: return "close without answer";
+    case HostFateKind::closeMidLine: return "close mid-line";
+    case HostFateKind::stallNoAnswer: return "stall, no answer";
+    case HostFateKind::stallLateAnswer: return "stall, late answer";
     }
     return "?";
 }

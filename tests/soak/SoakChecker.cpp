@@ -60,30 +60,23 @@ bool hasErrorCode(const JsonValue* error, std::int64_t code) {
 bool sessionReplyIsRight(MessageKind kind, const JsonValue* result, const JsonValue* error) {
     switch (kind) {
     case MessageKind::ping:
-    case MessageKind::setLevel:
-        return result != nullptr && result->isObject() && result->asObject().empty();
+    case MessageKind::setLevel: return result != nullptr && result->isObject() && result->asObject().empty();
     case MessageKind::toolsList:
         return isArrayMember(result, "tools") && member(result, "tools")->asArray().size() == 15;
     case MessageKind::listSnapshots: {
         const std::optional<ToolOutcome> outcome = toolOutcome(result);
         return outcome && !outcome->isError;
     }
-    case MessageKind::completion:
-        return isArrayMember(member(result, "completion"), "values");
-    case MessageKind::invalidLevel:
-        return hasErrorCode(error, invalidParams);
-    case MessageKind::promptsList:
-        return isArrayMember(result, "prompts");
-    case MessageKind::templatesList:
-        return isArrayMember(result, "resourceTemplates");
-    case MessageKind::unknownMethod:
-        return hasErrorCode(error, methodNotFound);
+    case MessageKind::completion: return isArrayMember(member(result, "completion"), "values");
+    case MessageKind::invalidLevel: return hasErrorCode(error, invalidParams);
+    case MessageKind::promptsList: return isArrayMember(result, "prompts");
+    case MessageKind::templatesList: return isArrayMember(result, "resourceTemplates");
+    case MessageKind::unknownMethod: return hasErrorCode(error, methodNotFound);
     case MessageKind::unknownTool: {
         const std::optional<ToolOutcome> outcome = toolOutcome(result);
         return outcome && outcome->isError;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

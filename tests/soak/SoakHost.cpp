@@ -38,12 +38,9 @@ std::string responseLine(const std::string& identifier, const std::string& resul
 /// list, one that changes a target's hierarchy.
 std::string eventLine(std::uint64_t number) {
     switch (number % 3) {
-    case 0:
-        return R"({"kind":"event","topic":"capabilities.swiftUIDetected"})";
-    case 1:
-        return R"({"kind":"event","topic":"targets.attached","payload":{"targetIdentifier":"t1"}})";
-    default:
-        return R"({"kind":"event","topic":"hierarchy.reloaded","payload":{"targetIdentifier":"t1"}})";
+    case 0: return R"({"kind":"event","topic":"capabilities.swiftUIDetected"})";
+    case 1: return R"({"kind":"event","topic":"targets.attached","payload":{"targetIdentifier":"t1"}})";
+    default: return R"({"kind":"event","topic":"hierarchy.reloaded","payload":{"targetIdentifier":"t1"}})";
     }
 }
 
@@ -55,22 +52,14 @@ std::string eventLine(std::uint64_t number) {
 std::string garbageLine(std::uint64_t number, const std::string& identifier) {
     const std::string quotedIdentifier = toJsonText(JsonValue::string(identifier));
     switch (number % 8) {
-    case 0:
-        return "this is not JSON at all";
-    case 1:
-        return R"({"kind":"request","id":"A","method":"ping"})";
-    case 2:
-        return R"({"id":)" + quotedIdentifier + R"(,"result":{}})";
-    case 3:
-        return R"({"kind":"response","id":"00000000-0000-4000-8000-000000000000","result":{}})";
-    case 4:
-        return R"({"kind":"response","id":)" + quotedIdentifier + R"(,"error":{"code":"only.code"}})";
-    case 5:
-        return eventLine(number / 8);
-    case 6:
-        return "\n\n";
-    default:
-        return "[1,2,3]\r";
+    case 0: return "this is not JSON at all";
+    case 1: return R"({"kind":"request","id":"A","method":"ping"})";
+    case 2: return R"({"id":)" + quotedIdentifier + R"(,"result":{}})";
+    case 3: return R"({"kind":"response","id":"00000000-0000-4000-8000-000000000000","result":{}})";
+    case 4: return R"({"kind":"response","id":)" + quotedIdentifier + R"(,"error":{"code":"only.code"}})";
+    case 5: return eventLine(number / 8);
+    case 6: return "\n\n";
+    default: return "[1,2,3]\r";
     }
 }
 
@@ -81,24 +70,18 @@ HostReply fixedWrites(std::vector<std::string> writes) {
 HostReply replyByFate(const HostFate& fate, std::string_view method, const std::string& identifier) {
     const std::string answer = responseLine(identifier, resultText(method, SoakHost::marker(fate.number)));
     switch (fate.kind) {
-    case HostFateKind::answer:
-        return fixedWrites({answer});
+    case HostFateKind::answer: return fixedWrites({answer});
     case HostFateKind::errorPayload:
         return HostReply::error("soak.failure", "request " + std::to_string(fate.number) + " failed");
-    case HostFateKind::garbageThenAnswer:
-        return fixedWrites({garbageLine(fate.number, identifier) + "\n" + answer});
+    case HostFateKind::garbageThenAnswer: return fixedWrites({garbageLine(fate.number, identifier) + "\n" + answer});
     case HostFateKind::splitAnswer: {
         const std::size_t half = answer.size() / 2;
         return fixedWrites({answer.substr(0, half), answer.substr(half)});
     }
-    case HostFateKind::closeWithoutAnswer:
-        return HostReply::none().thenClose();
-    case HostFateKind::closeMidLine:
-        return fixedWrites({answer.substr(0, answer.size() / 2)}).thenClose();
-    case HostFateKind::stallNoAnswer:
-        return HostReply::none();
-    case HostFateKind::stallLateAnswer:
-        return fixedWrites({answer}).after(lateAnswerDelay);
+    case HostFateKind::closeWithoutAnswer: return HostReply::none().thenClose();
+    case HostFateKind::closeMidLine: return fixedWrites({answer.substr(0, answer.size() / 2)}).thenClose();
+    case HostFateKind::stallNoAnswer: return HostReply::none();
+    case HostFateKind::stallLateAnswer: return fixedWrites({answer}).after(lateAnswerDelay);
     }
     throw std::logic_error("unknown host fate");
 }

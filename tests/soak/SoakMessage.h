@@ -49,38 +49,22 @@ struct SoakMessage {
 
 [[nodiscard]] constexpr std::string_view messageName(MessageKind kind) {
     switch (kind) {
-    case MessageKind::pingHost:
-        return "tools/call ping_host";
-    case MessageKind::listTargets:
-        return "tools/call list_targets";
-    case MessageKind::invokeMethod:
-        return "tools/call invoke_method";
-    case MessageKind::ping:
-        return "ping";
-    case MessageKind::toolsList:
-        return "tools/list";
-    case MessageKind::listSnapshots:
-        return "tools/call list_snapshots";
-    case MessageKind::completion:
-        return "completion/complete";
-    case MessageKind::setLevel:
-        return "logging/setLevel";
-    case MessageKind::invalidLevel:
-        return "logging/setLevel (invalid level)";
-    case MessageKind::promptsList:
-        return "prompts/list";
-    case MessageKind::templatesList:
-        return "resources/templates/list";
-    case MessageKind::unknownMethod:
-        return "unknown method";
-    case MessageKind::unknownTool:
-        return "tools/call of an unknown tool";
-    case MessageKind::initializedNotification:
-        return "notifications/initialized";
-    case MessageKind::cancelNotification:
-        return "notifications/cancelled";
-    case MessageKind::undecodableLine:
-        return "undecodable line";
+    case MessageKind::pingHost: return "tools/call ping_host";
+    case MessageKind::listTargets: return "tools/call list_targets";
+    case MessageKind::invokeMethod: return "tools/call invoke_method";
+    case MessageKind::ping: return "ping";
+    case MessageKind::toolsList: return "tools/list";
+    case MessageKind::listSnapshots: return "tools/call list_snapshots";
+    case MessageKind::completion: return "completion/complete";
+    case MessageKind::setLevel: return "logging/setLevel";
+    case MessageKind::invalidLevel: return "logging/setLevel (invalid level)";
+    case MessageKind::promptsList: return "prompts/list";
+    case MessageKind::templatesList: return "resources/templates/list";
+    case MessageKind::unknownMethod: return "unknown method";
+    case MessageKind::unknownTool: return "tools/call of an unknown tool";
+    case MessageKind::initializedNotification: return "notifications/initialized";
+    case MessageKind::cancelNotification: return "notifications/cancelled";
+    case MessageKind::undecodableLine: return "undecodable line";
     }
     return "?";
 }

@@ -57,48 +57,26 @@ SoakMessage SoakPlan::nextMessage(std::int64_t id) {
     message.kind = drawKind();
     message.id = id;
     switch (message.kind) {
-    case MessageKind::pingHost:
-        message.line = toolCall(id, "ping_host");
-        break;
-    case MessageKind::listTargets:
-        message.line = toolCall(id, "list_targets");
-        break;
+    case MessageKind::pingHost: message.line = toolCall(id, "ping_host"); break;
+    case MessageKind::listTargets: message.line = toolCall(id, "list_targets"); break;
     case MessageKind::invokeMethod:
         message.line =
             toolCall(id, "invoke_method",
                      R"({"targetIdentifier":"t1","objectIdentifier":"0x600000abc123","selector":"layoutSubviews"})");
         break;
-    case MessageKind::ping:
-        message.line = request(id, "ping");
-        break;
-    case MessageKind::toolsList:
-        message.line = request(id, "tools/list");
-        break;
-    case MessageKind::listSnapshots:
-        message.line = toolCall(id, "list_snapshots");
-        break;
+    case MessageKind::ping: message.line = request(id, "ping"); break;
+    case MessageKind::toolsList: message.line = request(id, "tools/list"); break;
+    case MessageKind::listSnapshots: message.line = toolCall(id, "list_snapshots"); break;
     case MessageKind::completion:
         message.line = request(id, "completion/complete",
                                R"({"ref":{"type":"ref/prompt","name":"p"},"argument":{"name":"a","value":"b"}})");
         break;
-    case MessageKind::setLevel:
-        message.line = request(id, "logging/setLevel", R"({"level":"WARNING"})");
-        break;
-    case MessageKind::invalidLevel:
-        message.line = request(id, "logging/setLevel", R"({"level":"verbose"})");
-        break;
-    case MessageKind::promptsList:
-        message.line = request(id, "prompts/list");
-        break;
-    case MessageKind::templatesList:
-        message.line = request(id, "resources/templates/list");
-        break;
-    case MessageKind::unknownMethod:
-        message.line = request(id, "soak/unknown");
-        break;
-    case MessageKind::unknownTool:
-        message.line = toolCall(id, "no_such_tool");
-        break;
+    case MessageKind::setLevel: message.line = request(id, "logging/setLevel", R"({"level":"WARNING"})"); break;
+    case MessageKind::invalidLevel: message.line = request(id, "logging/setLevel", R"({"level":"verbose"})"); break;
+    case MessageKind::promptsList: message.line = request(id, "prompts/list"); break;
+    case MessageKind::templatesList: message.line = request(id, "resources/templates/list"); break;
+    case MessageKind::unknownMethod: message.line = request(id, "soak/unknown"); break;
+    case MessageKind::unknownTool: message.line = toolCall(id, "no_such_tool"); break;
     case MessageKind::initializedNotification:
         message.line = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
         break;

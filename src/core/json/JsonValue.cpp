@@ -213,20 +213,13 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
         return false;
     }
     switch (a.kind()) {
-    case JsonValue::Kind::boolean:
-        return a.asBool() == b.asBool();
-    case JsonValue::Kind::integer:
-        return a.asInteger() == b.asInteger();
-    case JsonValue::Kind::number:
-        return doublesEqual(a.asDouble(), b.asDouble());
-    case JsonValue::Kind::string:
-        return canonicallyEquivalent(a.asString(), b.asString());
-    case JsonValue::Kind::array:
-        return a.asArray() == b.asArray();
-    case JsonValue::Kind::object:
-        return a.asObject() == b.asObject();
-    case JsonValue::Kind::null:
-        return true;
+    case JsonValue::Kind::boolean: return a.asBool() == b.asBool();
+    case JsonValue::Kind::integer: return a.asInteger() == b.asInteger();
+    case JsonValue::Kind::number: return doublesEqual(a.asDouble(), b.asDouble());
+    case JsonValue::Kind::string: return canonicallyEquivalent(a.asString(), b.asString());
+    case JsonValue::Kind::array: return a.asArray() == b.asArray();
+    case JsonValue::Kind::object: return a.asObject() == b.asObject();
+    case JsonValue::Kind::null: return true;
     }
     return false;
 }

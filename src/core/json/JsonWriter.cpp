@@ -173,18 +173,10 @@ void JsonWriter::null() {
 
 void JsonWriter::value(const JsonValue& value) {
     switch (value.kind()) {
-    case JsonValue::Kind::boolean:
-        boolean(value.asBool());
-        return;
-    case JsonValue::Kind::integer:
-        integer(value.asInteger());
-        return;
-    case JsonValue::Kind::number:
-        number(value.asDouble());
-        return;
-    case JsonValue::Kind::string:
-        string(value.asString());
-        return;
+    case JsonValue::Kind::boolean: boolean(value.asBool()); return;
+    case JsonValue::Kind::integer: integer(value.asInteger()); return;
+    case JsonValue::Kind::number: number(value.asDouble()); return;
+    case JsonValue::Kind::string: string(value.asString()); return;
     case JsonValue::Kind::array:
         beginArray();
         for (const JsonValue& element : value.asArray()) {
@@ -200,9 +192,7 @@ void JsonWriter::value(const JsonValue& value) {
         }
         endObject();
         return;
-    case JsonValue::Kind::null:
-        null();
-        return;
+    case JsonValue::Kind::null: null(); return;
     }
 }
 
