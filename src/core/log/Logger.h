@@ -27,8 +27,6 @@ public:
     /// Writes lines at `notice` and above to `sink`.
     explicit Logger(std::string label, LogSink sink = standardErrorSink());
 
-    [[nodiscard]] const std::string& label() const { return label_; }
-    [[nodiscard]] LogLevel minimumLevel() const { return minimumLevel_; }
     void setMinimumLevel(LogLevel level) { minimumLevel_ = level; }
     [[nodiscard]] bool isEnabled(LogLevel level) const { return level >= minimumLevel_; }
 

@@ -84,9 +84,6 @@ public:
     [[nodiscard]] std::int64_t subtreeNodeCountAt(NodePosition position) const {
         return nodes_[position].subtreeNodeCount;
     }
-    [[nodiscard]] bool hasUnexpandedChildrenAt(NodePosition position) const {
-        return nodes_[position].hasUnexpandedChildren;
-    }
     /// Class names with sibling positions from the root down ("W[0]/V[0]"); class
     /// names are inserted unescaped. Linear in the depth.
     [[nodiscard]] std::string structuralPathAt(NodePosition position) const;
