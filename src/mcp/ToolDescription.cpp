@@ -5,6 +5,16 @@ namespace {
 
 using Members = std::vector<JsonObject::Member>;
 
+std::string_view schemaTypeName(SchemaType type) {
+    switch (type) {
+    case SchemaType::string: return "string";
+    case SchemaType::number: return "number";
+    case SchemaType::boolean: return "boolean";
+    case SchemaType::array: return "array";
+    }
+    return "string";
+}
+
 JsonValue typeOnlySchema(SchemaType type) {
     return JsonValue::object(Members{{"type", JsonValue::string(std::string(schemaTypeName(type)))}});
 }
@@ -64,18 +74,6 @@ JsonValue annotations(const ToolHints& hints) {
 }
 
 } // namespace
-
-std::string_view schemaTypeName(SchemaType type) {
-    switch (type) {
-    case SchemaType::string: return "string";
-    case SchemaType::number: return "number";
-    case SchemaType::integer: return "integer";
-    case SchemaType::boolean: return "boolean";
-    case SchemaType::array: return "array";
-    case SchemaType::object: return "object";
-    }
-    return "string";
-}
 
 JsonValue toolDescriptionToJson(const ToolDescription& tool) {
     Members members{{"name", JsonValue::string(tool.name)}, {"inputSchema", inputSchema(tool)}};

@@ -11,7 +11,7 @@
 namespace ombrix::mcp {
 
 /// The JSON Schema "type" listed for a parameter.
-enum class SchemaType { string, number, integer, boolean, array, object };
+enum class SchemaType { string, number, boolean, array };
 
 struct ToolParameter {
     std::string name;
@@ -39,9 +39,6 @@ struct ToolDescription {
     /// Absent: no "annotations" member at all.
     std::optional<ToolHints> hints;
 };
-
-/// The "type" text of a schema type.
-[[nodiscard]] std::string_view schemaTypeName(SchemaType type);
 
 /// One tool object of the tools/list result: "name", "description",
 /// "inputSchema" and, for a tool with hints, "annotations".
