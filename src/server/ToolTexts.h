@@ -14,20 +14,4 @@ namespace ombrix {
 /// for an unknown tool or parameter.
 [[nodiscard]] std::string_view parameterDescription(std::string_view exposedName, std::string_view name);
 
-// The texts the end-to-end tests of tools/list quote.
-
-inline const std::string_view pingHostDescription = toolDescription("ping_host");
-inline const std::string_view getHierarchyDescription = toolDescription("get_hierarchy");
-
-namespace parameterTexts::getHierarchy {
-inline const std::string_view targetIdentifier = parameterDescription("get_hierarchy", "targetIdentifier");
-inline const std::string_view rootObjectIdentifier = parameterDescription("get_hierarchy", "rootObjectIdentifier");
-inline const std::string_view depth = parameterDescription("get_hierarchy", "depth");
-inline const std::string_view includeLayoutGuides = parameterDescription("get_hierarchy", "includeLayoutGuides");
-} // namespace parameterTexts::getHierarchy
-
-namespace parameterTexts::findViews {
-inline const std::string_view matchFields = parameterDescription("find_views", "matchFields");
-} // namespace parameterTexts::findViews
-
 } // namespace ombrix

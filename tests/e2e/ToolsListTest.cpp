@@ -55,28 +55,28 @@ TEST_F(ToolsList, ListsTheFifteenToolsInCatalogOrder) {
 TEST_F(ToolsList, PingHostIsListedExactly) {
     EXPECT_EQ(compact(tool("ping_host")),
               R"({"annotations":{"idempotentHint":true,"readOnlyHint":true},"description":)" +
-                  quoted(pingHostDescription) +
+                  quoted(toolDescription("ping_host")) +
                   R"(,"inputSchema":{"additionalProperties":false,"type":"object"},"name":"ping_host"})");
     EXPECT_EQ(compact(schema("list_targets")), R"({"additionalProperties":false,"type":"object"})");
 }
 
 TEST_F(ToolsList, GetHierarchyIsListedExactly) {
-    namespace p = parameterTexts::getHierarchy;
-    EXPECT_EQ(compact(tool("get_hierarchy")),
-              R"({"annotations":{"readOnlyHint":true},"description":)" + quoted(getHierarchyDescription) +
-                  R"(,"inputSchema":{"description":)" + quoted(getHierarchyDescription) + R"(,"properties":{)" +
-                  R"("depth":{"description":)" + quoted(p::depth) + R"(,"type":"number"},)" +
-                  R"("includeLayoutGuides":{"default":false,"description":)" + quoted(p::includeLayoutGuides) +
-                  R"(,"type":"boolean"},)" + R"("rootObjectIdentifier":{"description":)" +
-                  quoted(p::rootObjectIdentifier) + R"(,"type":"string"},)" + R"("targetIdentifier":{"description":)" +
-                  quoted(p::targetIdentifier) + R"(,"type":"string"}},)" +
-                  R"("required":["targetIdentifier"],"type":"object"},"name":"get_hierarchy"})");
+    const std::string description = quoted(toolDescription("get_hierarchy"));
+    const auto p = [](std::string_view name) { return quoted(parameterDescription("get_hierarchy", name)); };
+    EXPECT_EQ(
+        compact(tool("get_hierarchy")),
+        R"({"annotations":{"readOnlyHint":true},"description":)" + description + R"(,"inputSchema":{"description":)" +
+            description + R"(,"properties":{)" + R"("depth":{"description":)" + p("depth") + R"(,"type":"number"},)" +
+            R"("includeLayoutGuides":{"default":false,"description":)" + p("includeLayoutGuides") +
+            R"(,"type":"boolean"},)" + R"("rootObjectIdentifier":{"description":)" + p("rootObjectIdentifier") +
+            R"(,"type":"string"},)" + R"("targetIdentifier":{"description":)" + p("targetIdentifier") +
+            R"(,"type":"string"}},)" + R"("required":["targetIdentifier"],"type":"object"},"name":"get_hierarchy"})");
 }
 
 TEST_F(ToolsList, ListParametersCarryAnItemsSchemaWithoutDescription) {
-    EXPECT_EQ(compact(property("find_views", "matchFields")), R"({"description":)" +
-                                                                  quoted(parameterTexts::findViews::matchFields) +
-                                                                  R"(,"items":{"type":"string"},"type":"array"})");
+    EXPECT_EQ(compact(property("find_views", "matchFields")),
+              R"({"description":)" + quoted(parameterDescription("find_views", "matchFields")) +
+                  R"(,"items":{"type":"string"},"type":"array"})");
     EXPECT_EQ(compact(member(property("read_view_details", "objectIdentifiers"), "items")), R"({"type":"string"})");
     EXPECT_EQ(compact(member(property("diff_snapshots", "fields"), "items")), R"({"type":"string"})");
 }
