@@ -7,6 +7,14 @@
 namespace ombrix::mcp {
 namespace {
 
+// Whether a value can identify a request: a string, or a number written as a
+// plain integer within the signed 64-bit range (one the reader gives as an integer).
+bool isJsonRpcIdentifier(const JsonValue& value) {
+    // Any other number (a fraction, an exponent, beyond the signed 64-bit range,
+    // an underflow) is read as a double, which may not echo as the number sent.
+    return value.isString() || value.isInteger();
+}
+
 std::optional<JsonValue> readIdentifier(const JsonObject& object) {
     const JsonValue* id = object.find("id");
     if (id == nullptr || id->isNull()) {
@@ -43,12 +51,6 @@ std::string_view skipLeadingBlanks(std::string_view text) {
 
 } // namespace
 
-bool isJsonRpcIdentifier(const JsonValue& value) {
-    // Any other number (a fraction, an exponent, beyond the signed 64-bit range,
-    // an underflow) is read as a double, which may not echo as the number sent.
-    return value.isString() || value.isInteger();
-}
-
 const JsonValue* JsonRpcMessage::param(std::string_view name) const {
     if (!params || !params->isObject()) {
         return nullptr;
@@ -60,6 +62,9 @@ const std::string* JsonRpcMessage::stringParam(std::string_view name) const {
     return params && params->isObject() ? params->asObject().findString(name) : nullptr;
 }
 
+namespace {
+
+// Throws `DecodingError` when the value is not a message.
 JsonRpcMessage decodeJsonRpcMessage(const JsonValue& value) {
     if (!value.isObject()) {
         throw DecodingError("a JSON-RPC message must be a JSON object");
@@ -97,6 +102,8 @@ JsonRpcMessage decodeJsonRpcMessage(const JsonValue& value) {
     }
     throw DecodingError("a JSON-RPC message needs \"method\", \"result\" or \"error\"");
 }
+
+} // namespace
 
 std::vector<JsonRpcMessage> decodeJsonRpcLine(std::string_view line) {
     const std::string_view text = skipLeadingBlanks(line);

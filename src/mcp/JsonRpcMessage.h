@@ -31,14 +31,6 @@ struct JsonRpcMessage {
     [[nodiscard]] const std::string* stringParam(std::string_view name) const;
 };
 
-/// Whether a value can identify a request: a string, or a number written as a
-/// plain integer within the signed 64-bit range (one the reader gives as an integer).
-[[nodiscard]] bool isJsonRpcIdentifier(const JsonValue& value);
-
-/// Decodes the JSON-RPC message held in one JSON value.
-/// Throws `DecodingError` when the value is not a message.
-JsonRpcMessage decodeJsonRpcMessage(const JsonValue& value);
-
 /// Decodes one input line: a single message, or an array of messages (possibly
 /// empty). One undecodable element spoils the whole array.
 /// Throws `DecodingError` with a readable description when the line is not JSON-RPC.

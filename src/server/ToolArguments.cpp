@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <optional>
 #include <stdexcept>
 #if defined(__APPLE__)
 #include <xlocale.h>
@@ -26,6 +27,19 @@ bool isWholeNumber(double value) { return std::isfinite(value) && std::trunc(val
 
 // A whole double that a signed 64-bit integer holds exactly.
 bool isSignedWholeNumber(double value) { return isWholeNumber(value) && value >= -twoToThe63 && value < twoToThe63; }
+
+// The name of a value type in argument errors.
+std::string_view valueTypeName(ToolValueType type) {
+    switch (type) {
+    case ToolValueType::string: return "String";
+    case ToolValueType::integer: return "Int";
+    case ToolValueType::floatingPoint: return "Double";
+    case ToolValueType::boolean: return "Bool";
+    case ToolValueType::stringList: return "Array of String";
+    case ToolValueType::attributeValueInput: return "AttributeValueInput";
+    }
+    return "String";
+}
 
 // ---- Int ----
 
@@ -190,18 +204,6 @@ std::string_view jsonKindName(const JsonValue& value) {
     case JsonValue::Kind::null: return "Null";
     }
     return "Null";
-}
-
-std::string_view valueTypeName(ToolValueType type) {
-    switch (type) {
-    case ToolValueType::string: return "String";
-    case ToolValueType::integer: return "Int";
-    case ToolValueType::floatingPoint: return "Double";
-    case ToolValueType::boolean: return "Bool";
-    case ToolValueType::stringList: return "Array of String";
-    case ToolValueType::attributeValueInput: return "AttributeValueInput";
-    }
-    return "String";
 }
 
 ToolArgumentValue readToolArgument(std::string_view name, ToolValueType type, const JsonValue& value) {

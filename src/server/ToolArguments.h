@@ -11,7 +11,6 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,10 +28,6 @@ using ToolArgumentValue =
 /// range reach us as doubles, so a double holding a whole number from 2^63 to
 /// 2^64 (where the unsigned maximum rounds to) is a UInt.
 [[nodiscard]] std::string_view jsonKindName(const JsonValue& value);
-
-/// The name of a value type in argument errors: String, Int, Double, Bool,
-/// Array of String, AttributeValueInput.
-[[nodiscard]] std::string_view valueTypeName(ToolValueType type);
 
 /// Reads `value` as `type`, or throws the `ToolCallError` naming
 /// `parameterName`, the type and the kind received.

@@ -11,6 +11,20 @@ namespace {
 
 using Type = ToolValueType;
 
+// The JSON Schema type listed for a value type: every number is "number", a
+// list "array", and whatever is neither text, number, flag nor list "string".
+mcp::SchemaType listedType(ToolValueType type) {
+    switch (type) {
+    case Type::string: return mcp::SchemaType::string;
+    case Type::integer:
+    case Type::floatingPoint: return mcp::SchemaType::number;
+    case Type::boolean: return mcp::SchemaType::boolean;
+    case Type::stringList: return mcp::SchemaType::array;
+    case Type::attributeValueInput: return mcp::SchemaType::string;
+    }
+    return mcp::SchemaType::string;
+}
+
 mcp::ToolParameter describeParameter(const ToolParameter& parameter) {
     mcp::ToolParameter described;
     described.name = std::string(parameter.name);
@@ -52,18 +66,6 @@ const ToolEntry* findToolByMethodName(std::string_view methodName) {
         }
     }
     return nullptr;
-}
-
-mcp::SchemaType listedType(ToolValueType type) {
-    switch (type) {
-    case Type::string: return mcp::SchemaType::string;
-    case Type::integer:
-    case Type::floatingPoint: return mcp::SchemaType::number;
-    case Type::boolean: return mcp::SchemaType::boolean;
-    case Type::stringList: return mcp::SchemaType::array;
-    case Type::attributeValueInput: return mcp::SchemaType::string;
-    }
-    return mcp::SchemaType::string;
 }
 
 std::vector<mcp::ToolDescription> toolDescriptions(const std::vector<ToolEntry>& catalog) {

@@ -53,10 +53,6 @@ template <auto Run, auto... Members> ToolEntry declareTool(ToolHeader header, Pa
 /// The entry whose method name is exactly `name` (`getHierarchy`), or nullptr.
 [[nodiscard]] const ToolEntry* findToolByMethodName(std::string_view methodName);
 
-/// The JSON Schema type listed for a value type: every number is "number", a
-/// list "array", and whatever is neither text, number, flag nor list "string".
-[[nodiscard]] mcp::SchemaType listedType(ToolValueType type);
-
 /// The catalog as the session layer lists it.
 [[nodiscard]] std::vector<mcp::ToolDescription> toolDescriptions(const std::vector<ToolEntry>& catalog);
 

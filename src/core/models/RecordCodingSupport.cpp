@@ -4,10 +4,13 @@
 #include "core/json/WholeNumber.h"
 
 #include <charconv>
+#include <string>
 #include <vector>
 
 namespace ombrix::recordCoding {
+namespace {
 
+// "roots[0].children[3].frame.width"; empty for the outermost value.
 std::string describePath(const DecodePath* path) {
     std::vector<const DecodePath*> steps;
     for (const DecodePath* step = path; step != nullptr; step = step->parent) steps.push_back(step);
@@ -24,6 +27,8 @@ std::string describePath(const DecodePath* path) {
     }
     return text;
 }
+
+} // namespace
 
 void failDecoding(const DecodePath* path, std::string_view reason) {
     std::string description = describePath(path);

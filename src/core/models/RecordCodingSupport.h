@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace ombrix::recordCoding {
@@ -20,9 +19,6 @@ struct DecodePath {
     std::size_t index = 0;
     bool isElement = false;
 };
-
-/// "roots[0].children[3].frame.width"; empty for the outermost value.
-std::string describePath(const DecodePath* path);
 
 /// Throws `DecodingError` "<path>: <reason>" (just the reason at the outermost value).
 [[noreturn]] void failDecoding(const DecodePath* path, std::string_view reason);
