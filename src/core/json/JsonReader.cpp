@@ -6,7 +6,6 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <fast_float/fast_float.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
