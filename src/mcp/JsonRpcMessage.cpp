@@ -7,24 +7,21 @@
 namespace ombrix::mcp {
 namespace {
 
-// Whether a value can identify a request: a string, or a number written as a
-// plain integer within the signed 64-bit range (one the reader gives as an integer).
-bool isJsonRpcIdentifier(const JsonValue& value) {
-    // Any other number (a fraction, an exponent, beyond the signed 64-bit range,
-    // an underflow) is read as a double, which may not echo as the number sent.
-    return value.isString() || value.isInteger();
-}
-
+// An id goes back as the client wrote it: a string, or a whole number within
+// the signed 64-bit range however it was written (1.0 is 1, 1e2 is 100). The
+// number's text decides, not the double it was read as, which may have rounded.
 std::optional<JsonValue> readIdentifier(const JsonObject& object) {
     const JsonValue* id = object.find("id");
     if (id == nullptr || id->isNull()) {
         return std::nullopt;
     }
-    if (!isJsonRpcIdentifier(*id)) {
-        throw DecodingError("member \"id\" must be a string, or an integer within the signed 64-bit range "
-                            "written without a fraction or an exponent");
+    if (id->isString() || id->isInteger()) {
+        return *id;
     }
-    return *id;
+    if (id->isDouble() && id->writtenWholeNumber().range == WrittenWholeNumber::Range::signed64) {
+        return JsonValue::integer(id->writtenWholeNumber().signedValue);
+    }
+    throw DecodingError("member \"id\" must be a string, or a whole number within the signed 64-bit range");
 }
 
 void checkErrorObject(const JsonValue& error) {

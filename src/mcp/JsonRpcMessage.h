@@ -15,8 +15,9 @@ struct JsonRpcMessage {
     enum class Kind { request, notification, result, error };
 
     Kind kind = Kind::notification;
-    /// An integer or a string, exactly as received; absent for notifications
-    /// (and possibly for error replies from the client).
+    /// A string as received, or the integer a whole number was written as
+    /// (1.0 gives 1); absent for notifications (and possibly for error replies
+    /// from the client).
     std::optional<JsonValue> id;
     /// Requests and notifications only.
     std::string method;

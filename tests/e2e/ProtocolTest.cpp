@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ombrix {
 namespace {
 
@@ -89,26 +94,37 @@ TEST(Protocol, SessionLevelErrors) {
         R"({"error":{"code":-32000,"message":"The tool 'p/q' was not found on the server"},"id":5,"jsonrpc":"2.0"})");
 }
 
-// A reply names its request's id as sent. A number the reader would hold only
-// approximately (a fraction, an exponent, beyond the signed 64-bit range) is
-// refused like any undecodable line: no reply, one log line.
-TEST(Protocol, ARequestIdIsEchoedAsSentOrTheLineIsRefused) {
-    const std::vector<std::pair<std::string, bool>> idsAccepted{{"-9223372036854775809", false},
-                                                                {"1e-400", false},
-                                                                {"9007199254740993.0", false},
-                                                                {"123456789012345678.0", false},
-                                                                {"0", true},
-                                                                {"-9223372036854775808", true},
-                                                                {"9223372036854775807", true},
-                                                                {R"("9007199254740993.0")", true}};
+// A reply names its request's id: a string as sent, a whole number as the exact
+// integer it writes, however it is written. Any other number is refused like
+// an undecodable line: no reply, one log line.
+TEST(Protocol, ARequestIdIsAnsweredExactlyOrTheLineIsRefused) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> idsAnswered{
+        {"0", "0"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"9223372036854775807", "9223372036854775807"},
+        {R"("9007199254740993.0")", R"("9007199254740993.0")"},
+        {"1.0", "1"},
+        {"1e2", "100"},
+        {"-1e2", "-100"},
+        {"-0.0", "0"},
+        {"9007199254740993.0", "9007199254740993"},
+        {"123456789012345678.0", "123456789012345678"},
+        {"9223372036854775807.0", "9223372036854775807"},
+        {"2.50e1", "25"},
+        {"1.5", std::nullopt},
+        {"1e-400", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"9223372036854775808.0", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+    };
     McpStdioClient client(OMBRIX_MCP_BINARY);
     client.initialize();
     std::size_t refusals = 0;
-    for (const auto& [id, accepted] : idsAccepted) {
+    for (const auto& [id, answered] : idsAnswered) {
         client.writeLine(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})");
         client.writeLine(requestLine(1, "ping"));
-        if (accepted) {
-            EXPECT_EQ(client.readLine(), R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":{}})") << id;
+        if (answered) {
+            EXPECT_EQ(client.readLine(), R"({"id":)" + *answered + R"(,"jsonrpc":"2.0","result":{}})") << id;
         } else {
             ++refusals;
         }
@@ -116,11 +132,23 @@ TEST(Protocol, ARequestIdIsEchoedAsSentOrTheLineIsRefused) {
     }
     ASSERT_TRUE(client.waitForStandardErrorLines(refusals));
     for (const std::string& line : client.standardErrorLines()) {
-        EXPECT_TRUE(line.ends_with("Error handling stdio message: member \"id\" must be a string, or an integer "
-                                   "within the signed 64-bit range written without a fraction or an exponent"))
+        EXPECT_TRUE(line.ends_with("Error handling stdio message: member \"id\" must be a string, or a whole number "
+                                   "within the signed 64-bit range"))
             << line;
     }
     EXPECT_EQ(client.standardErrorLines().size(), refusals);
+}
+
+// The same rule holds where the id is read for the gate and inside a batch.
+TEST(Protocol, AWholeNumberIdWrittenAsADoubleIsRefusedBeforeInitializeAndAnsweredInABatch) {
+    McpStdioClient client(OMBRIX_MCP_BINARY);
+    EXPECT_EQ(
+        client.request(R"({"jsonrpc":"2.0","id":1.0,"method":"ping"})"),
+        R"({"error":{"code":-32000,"message":"Session not initialized. Send initialize first."},"id":1,"jsonrpc":"2.0"})");
+    client.initialize("2025-03-26");
+    EXPECT_EQ(
+        client.request(R"([{"jsonrpc":"2.0","id":1,"method":"ping"},{"jsonrpc":"2.0","id":2.0,"method":"ping"}])"),
+        R"([{"id":1,"jsonrpc":"2.0","result":{}},{"id":2,"jsonrpc":"2.0","result":{}}])");
 }
 
 TEST(Protocol, ToolCallOfAnUnknownToolIsAnErrorResult) {

@@ -2,6 +2,7 @@
 
 #include "core/json/DecodingError.h"
 #include "core/json/SmallStableSort.h"
+#include "core/json/WholeNumber.h"
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <fast_float/fast_float.h>
@@ -126,7 +127,9 @@ public:
             }
             value = text.front() == '-' ? -0.0 : 0.0; // underflow rounds to zero
         }
-        values_.push_back(JsonValue::number(value));
+        // Only a whole double can come from a whole number's text, so the rest skip the look.
+        const bool whole = std::trunc(value) == value;
+        values_.push_back(JsonValue::number(value, whole ? wholeNumberOfText(text) : WrittenWholeNumber{}));
         return true;
     }
 

@@ -194,7 +194,9 @@ JsonValue JsonValue::integer(std::int64_t value) {
     return JsonValue(std::in_place_type<std::int64_t>, std::move(value));
 }
 
-JsonValue JsonValue::number(double value) { return JsonValue(std::in_place_type<double>, std::move(value)); }
+JsonValue JsonValue::number(double value, WrittenWholeNumber written) {
+    return JsonValue(std::in_place_type<Number>, Number{value, written});
+}
 
 JsonValue JsonValue::string(std::string value) { return JsonValue(std::in_place_type<std::string>, std::move(value)); }
 

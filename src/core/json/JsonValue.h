@@ -53,6 +53,22 @@ private:
 
 using JsonArray = std::vector<JsonValue>;
 
+/// The whole number a number's text wrote, kept beside the double it was read
+/// as: the double cannot always tell (9007199254740993.0 and 18446744073709551615
+/// both round away), and request ids and argument errors go by the number sent.
+struct WrittenWholeNumber {
+    enum class Range : std::uint8_t {
+        /// Not whole, beyond both ranges, or not read from text.
+        none,
+        /// Within the signed 64-bit range: `signedValue` holds it exactly.
+        signed64,
+        /// Above the signed range, up to the unsigned 64-bit maximum.
+        unsigned64,
+    };
+    Range range = Range::none;
+    std::int64_t signedValue = 0;
+};
+
 /// A JSON value of exactly seven cases. Arrays and objects are shared
 /// immutably, so copies are cheap; nothing refers back into a value.
 class JsonValue {
@@ -71,8 +87,9 @@ public:
 
     static JsonValue boolean(bool value);
     static JsonValue integer(std::int64_t value);
-    /// The double case (named `number` because `double` is a keyword).
-    static JsonValue number(double value);
+    /// The double case (named `number` because `double` is a keyword). The
+    /// reader adds what the number's text wrote; values built in code leave it out.
+    static JsonValue number(double value, WrittenWholeNumber written = {});
     static JsonValue string(std::string value);
     static JsonValue array(JsonArray elements);
     static JsonValue object(JsonObject members);
@@ -91,7 +108,10 @@ public:
     /// Payload access; each requires the matching case.
     [[nodiscard]] bool asBool() const { return std::get<bool>(storage_); }
     [[nodiscard]] std::int64_t asInteger() const { return std::get<std::int64_t>(storage_); }
-    [[nodiscard]] double asDouble() const { return std::get<double>(storage_); }
+    [[nodiscard]] double asDouble() const { return std::get<Number>(storage_).value; }
+    /// The double case only: the whole number its text wrote, if any. Equality
+    /// and writing never look at it.
+    [[nodiscard]] WrittenWholeNumber writtenWholeNumber() const { return std::get<Number>(storage_).written; }
     [[nodiscard]] const std::string& asString() const { return std::get<std::string>(storage_); }
     [[nodiscard]] const JsonArray& asArray() const { return *std::get<ArrayPtr>(storage_); }
     [[nodiscard]] const JsonObject& asObject() const { return *std::get<ObjectPtr>(storage_); }
@@ -121,8 +141,14 @@ private:
     // moves payloads out (see stringToConsume).
     using ArrayPtr = std::shared_ptr<JsonArray>;
     using ObjectPtr = std::shared_ptr<JsonObject>;
+    // No larger than a string, so the variant does not grow for it.
+    struct Number {
+        double value;
+        WrittenWholeNumber written;
+    };
+    static_assert(sizeof(Number) <= sizeof(std::string));
     // Alternative order matches Kind.
-    using Storage = std::variant<bool, std::int64_t, double, std::string, ArrayPtr, ObjectPtr, std::monostate>;
+    using Storage = std::variant<bool, std::int64_t, Number, std::string, ArrayPtr, ObjectPtr, std::monostate>;
 
     template <typename T>
     explicit JsonValue(std::in_place_type_t<T> tag, T&& payload) : storage_(tag, std::forward<T>(payload)) {}

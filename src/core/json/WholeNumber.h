@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace ombrix {
 
@@ -36,5 +37,11 @@ namespace ombrix {
     }
     return std::nullopt;
 }
+
+/// The whole number that a JSON number's text writes, decided from the text
+/// alone and exactly: 1.0, 1e2 and -0.0 are whole, 1.5 and 1e-400 are not,
+/// and 9007199254740993.0 is that number, not the double it rounds to.
+/// `text` must be a valid JSON number.
+[[nodiscard]] WrittenWholeNumber wholeNumberOfText(std::string_view text);
 
 } // namespace ombrix

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace ombrix::mcp {
 namespace {
@@ -15,15 +18,15 @@ TEST_P(UndecodableLine, Throws) { EXPECT_THROW(decodeJsonRpcLine(GetParam()), De
 INSTANTIATE_TEST_SUITE_P(
     Lines, UndecodableLine,
     testing::Values("{", "ping", "5", "\"text\"", "null", "{}",
-                    R"({"id":1,"method":"ping"})",                    // no "jsonrpc"
-                    R"({"jsonrpc":2,"id":1,"method":"ping"})",        // "jsonrpc" not a string
-                    R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})",  // fractional id
-                    R"({"jsonrpc":"2.0","id":1.0,"method":"ping"})",  // a whole number, but not written as an integer
-                    R"({"jsonrpc":"2.0","id":-1e2,"method":"ping"})", // the same with an exponent
-                    R"({"jsonrpc":"2.0","id":true,"method":"ping"})", // bool id
-                    R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"ping"})", // beyond 64-bit signed
-                    R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",                  // array id
-                    R"({"jsonrpc":"2.0","id":1,"method":7})",                         // method not a string
+                    R"({"id":1,"method":"ping"})",                                     // no "jsonrpc"
+                    R"({"jsonrpc":2,"id":1,"method":"ping"})",                         // "jsonrpc" not a string
+                    R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})",                   // fractional id
+                    R"({"jsonrpc":"2.0","id":1.0000000000000000001,"method":"ping"})", // not whole
+                    R"({"jsonrpc":"2.0","id":9223372036854775808.0,"method":"ping"})", // too large
+                    R"({"jsonrpc":"2.0","id":true,"method":"ping"})",                  // bool id
+                    R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"ping"})",  // beyond 64-bit signed
+                    R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",                   // array id
+                    R"({"jsonrpc":"2.0","id":1,"method":7})",                          // method not a string
                     R"({"jsonrpc":"2.0","id":1})",               // neither method, result nor error
                     R"({"jsonrpc":"2.0","result":{}})",          // result without id
                     R"({"jsonrpc":"2.0","id":1,"error":"bad"})", // error not an object
@@ -56,6 +59,29 @@ TEST(JsonRpcMessage, AcceptsAByteOrderMarkAndSurroundingBlanks) {
     const auto messages = decodeJsonRpcLine("\xEF\xBB\xBF  {\"jsonrpc\":\"2.0\",\"id\":-4,\"method\":\"ping\"}\r");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].id, JsonValue::integer(-4));
+}
+
+// A whole number is an id however it is written, read from its text: the
+// double it also reads as may have rounded it.
+TEST(JsonRpcMessage, AWholeNumberIdIsTheExactIntegerItWrites) {
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {"1.0", 1},
+        {"1e2", 100},
+        {"1E+2", 100},
+        {"-1e2", -100},
+        {"-0.0", 0},
+        {"0.1e1", 1},
+        {"100e-2", 1},
+        {"9007199254740993.0", 9007199254740993},
+        {"-9223372036854775808.0", std::numeric_limits<std::int64_t>::min()},
+        {"9.223372036854775807e18", std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const auto& [text, id] : cases) {
+        const auto messages = decodeJsonRpcLine(R"([{"jsonrpc":"2.0","id":)" + text + R"(,"method":"ping"}])");
+        ASSERT_EQ(messages.size(), 1u) << text;
+        EXPECT_EQ(messages[0].id, JsonValue::integer(id)) << text;
+        EXPECT_TRUE(messages[0].isRequest()) << text;
+    }
 }
 
 TEST(JsonRpcMessage, AnEmptyArrayHoldsNoMessages) { EXPECT_TRUE(decodeJsonRpcLine(" [ ] ").empty()); }
