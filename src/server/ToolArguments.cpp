@@ -18,8 +18,8 @@
 namespace ombrix {
 namespace {
 
-// 2^63 and 2^64 as doubles: the signed range ends just below the first, and
-// the unsigned maximum rounds to the second.
+// 2^63 and 2^64 as doubles: the signed range ends just below the first, the
+// unsigned one just below the second.
 constexpr double twoToThe63 = 9223372036854775808.0;
 constexpr double twoToThe64 = 18446744073709551616.0;
 
@@ -196,7 +196,10 @@ std::string_view jsonKindName(const JsonValue& value) {
         // Kinds go by the number, not by how it was written: 2.0 and 1e2 are Int.
         const double number = value.asDouble();
         if (isSignedWholeNumber(number)) return "Int";
-        return isWholeNumber(number) && number >= twoToThe63 && number <= twoToThe64 ? "UInt" : "Double";
+        if (!isWholeNumber(number) || number < twoToThe63 || number > twoToThe64) return "Double";
+        // The unsigned maximum, one below 2^64, reads as the double 2^64 too: the text tells them apart.
+        const bool unsignedText = value.writtenWholeNumber().range == WrittenWholeNumber::Range::unsigned64;
+        return number < twoToThe64 || unsignedText ? "UInt" : "Double";
     }
     case JsonValue::Kind::string: return "String";
     case JsonValue::Kind::array: return "Array";

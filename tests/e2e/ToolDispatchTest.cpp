@@ -48,6 +48,8 @@ TEST_F(ToolCallTest, ArgumentErrorsAreErrorResultsAndTheHostIsNotAsked) {
          "Parameter 'depth' expected type Int but received type Double"},
         {"get_hierarchy", R"({"targetIdentifier":"t","depth":18446744073709551615})",
          "Parameter 'depth' expected type Int but received type UInt"},
+        {"get_hierarchy", R"({"targetIdentifier":"t","depth":18446744073709551616})",
+         "Parameter 'depth' expected type Int but received type Double"},
         {"find_views", R"({"targetIdentifier":"t","query":"x","matchFields":["title",3]})",
          "Parameter 'matchFields' expected type String but received type Int"},
         {"find_views", R"({"targetIdentifier":"t","query":"x","matchFields":"title"})",

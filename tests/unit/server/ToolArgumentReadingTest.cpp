@@ -196,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{Type::attributeValueInput, "[]", "expected type AttributeValueInput but received type Array"}));
 
 // A kind goes by the number's value: whole numbers written with a fraction or
-// an exponent are Int within the signed range; above it, up to where the
-// unsigned maximum rounds to, they are UInt.
+// an exponent are Int within the signed range; above it, up to the unsigned
+// maximum, they are UInt. The maximum and 2^64 read as the same double, so
+// there the text tells them apart.
 TEST(JsonKindName, NamesEveryKindWithUnsignedWholeNumbersApart) {
     const std::pair<std::string, std::string> cases[] = {
         {"true", "Bool"},
@@ -206,6 +207,9 @@ TEST(JsonKindName, NamesEveryKindWithUnsignedWholeNumbersApart) {
         {"9223372036854775807", "Int"},
         {"9223372036854775808", "UInt"},
         {"18446744073709551615", "UInt"},
+        {"18446744073709551615.0", "UInt"},
+        {"18446744073709551616", "Double"},
+        {"1.8446744073709551616e19", "Double"},
         {"36893488147419103232", "Double"},
         {"-9223372036854775809", "Int"}, // arrives as the double -2^63, read as an Int too
         {"2.5", "Double"},
