@@ -53,6 +53,10 @@ void blockTerminationSignalsInThisThread() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
+// A blank line between messages, as a client that ends lines with CRLF, or
+// pads them, sends it: JSON whitespace and nothing else.
+bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
 } // namespace
 
 class StdioTransport::Implementation {
@@ -139,7 +143,7 @@ private:
         } else if (line->skippedBecause) {
             logError(*line->skippedBecause);
             lineDone();
-        } else if (line->text.empty()) {
+        } else if (isBlank(line->text)) {
             lineDone();
         } else {
             asio::co_spawn(

@@ -36,11 +36,12 @@ TEST(Serving, CommandLineArgumentsAreIgnored) {
     EXPECT_EQ(client.waitForExit(), exitedCleanly);
 }
 
+// Blank as a CRLF client writes it ("\r"), or padded with spaces and tabs.
 TEST(Serving, BlankLinesGetNoReplyAndNoLogLine) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
-    client.writeRaw("\n\n");
+    client.writeRaw("\n\n\r\n \n\t\n \t\r\n");
     client.initialize();
-    client.writeRaw(std::string("\n") + requestLine(1, "ping") + "\n\n");
+    client.writeRaw(std::string("\n\r\n") + requestLine(1, "ping") + "\r\n\r\n  \n");
     EXPECT_EQ(client.readLine(), pingReply);
     client.closeInput();
     EXPECT_EQ(client.waitForExit(), exitedCleanly);
