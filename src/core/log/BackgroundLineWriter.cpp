@@ -39,58 +39,84 @@ struct BackgroundLineWriter::State {
     State(int descriptor, std::size_t maximumBytes, std::chrono::milliseconds stall)
         : fileDescriptor(descriptor), maximumQueuedBytes(maximumBytes), stallLimit(stall) {}
 
+    // A line to write, or the count of lines dropped at this point in the log.
+    struct Entry {
+        std::string line;
+        std::uint64_t droppedCount = 0;
+    };
+
+    // The queue takes lines until the bound is reached; the last one taken may
+    // pass it. A line longer than the whole bound waits beside the others, one
+    // such line at a time, so it too goes out whole when the descriptor keeps
+    // up. A descriptor that does not holds the line being written, the bound,
+    // one more line and one long line.
     void enqueue(std::string_view line) {
         {
             std::lock_guard lock(mutex);
             if (stopping) return;
-            std::string note;
-            if (droppedCount != 0 && queuedBytes + line.size() <= maximumQueuedBytes) {
-                note = droppedLinesNote(droppedCount);
-            }
-            if (queuedBytes + note.size() + line.size() > maximumQueuedBytes) {
+            const bool longLine = line.size() > maximumQueuedBytes;
+            if (waitingBytes >= maximumQueuedBytes || (longLine && longLineWaiting)) {
                 ++droppedCount;
                 return;
             }
-            if (!note.empty()) {
-                queuedBytes += note.size();
-                lines.push_back(std::move(note));
-                droppedCount = 0;
+            if (longLine) {
+                longLineWaiting = true;
+            } else {
+                waitingBytes += line.size();
             }
-            queuedBytes += line.size();
-            lines.emplace_back(line);
+            waiting.push_back(Entry{std::string(line)});
         }
         lineQueued.notify_one();
     }
 
-    // A line being written still counts as queued, so the bound covers it too.
     void writeUntilStopped() {
         for (;;) {
-            std::string line;
+            Entry entry;
             {
                 std::unique_lock lock(mutex);
-                lineQueued.wait(lock, [this] { return stopping || !lines.empty(); });
+                lineQueued.wait(lock, [this] { return stopping || !waiting.empty(); });
                 if (stopping) return;
-                line = std::move(lines.front());
-                lines.pop_front();
+                entry = std::move(waiting.front());
+                waiting.pop_front();
+                if (entry.line.size() > maximumQueuedBytes) {
+                    longLineWaiting = false;
+                } else {
+                    waitingBytes -= entry.line.size();
+                }
                 writing = true;
+                queueDroppedCount();
             }
-            writeWhole(fileDescriptor, line);
+            if (entry.droppedCount != 0) entry.line = droppedLinesNote(entry.droppedCount);
+            writeWhole(fileDescriptor, entry.line);
             {
                 std::lock_guard lock(mutex);
                 writing = false;
-                queuedBytes -= line.size();
                 ++writtenCount;
             }
             lineWritten.notify_all();
         }
     }
 
+    // Lines are dropped only while the queue is full, so the count joins it as
+    // soon as there is room again: after the lines taken before the drops,
+    // ahead of any taken after, and with no need of a later line to carry it.
+    // Counts with no line between them make one.
+    void queueDroppedCount() {
+        if (droppedCount == 0 || waitingBytes >= maximumQueuedBytes) return;
+        if (!waiting.empty() && waiting.back().droppedCount != 0) {
+            waiting.back().droppedCount += droppedCount;
+        } else {
+            waiting.push_back(Entry{{}, droppedCount});
+        }
+        droppedCount = 0;
+    }
+
     void drain() {
         std::unique_lock lock(mutex);
-        while (queuedBytes != 0) {
+        while (!waiting.empty() || writing) {
             const std::uint64_t before = writtenCount;
             const bool progressed = lineWritten.wait_for(
-                lock, stallLimit, [this, before] { return writtenCount != before || queuedBytes == 0; });
+                lock, stallLimit, [this, before] { return writtenCount != before || (waiting.empty() && !writing); });
             if (!progressed) return;
         }
     }
@@ -114,8 +140,12 @@ struct BackgroundLineWriter::State {
     std::mutex mutex;
     std::condition_variable lineQueued;
     std::condition_variable lineWritten;
-    std::deque<std::string> lines;
-    std::size_t queuedBytes = 0;
+    std::deque<Entry> waiting;
+    // The bytes of the lines in `waiting` but the long one; the line being
+    // written no longer counts.
+    std::size_t waitingBytes = 0;
+    bool longLineWaiting = false;
+    // Lines dropped since the count last joined the queue.
     std::uint64_t droppedCount = 0;
     std::uint64_t writtenCount = 0;
     bool writing = false;

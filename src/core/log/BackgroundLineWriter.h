@@ -15,7 +15,9 @@ namespace ombrix {
 
 class BackgroundLineWriter {
 public:
-    /// How many bytes of lines may wait for the descriptor; a line beyond that is dropped.
+    /// How many bytes of lines may wait for the descriptor: lines that come
+    /// while that many wait are dropped. The last line taken may pass it, and
+    /// one line longer than the bound may wait besides.
     static constexpr std::size_t defaultMaximumQueuedBytes = std::size_t{1} << 20;
     /// How long draining waits on a writer that has stopped making progress.
     static constexpr std::chrono::milliseconds defaultStallLimit{500};
@@ -31,10 +33,10 @@ public:
     BackgroundLineWriter& operator=(const BackgroundLineWriter&) = delete;
 
     /// A sink that queues each line and returns without waiting. A line that
-    /// does not fit is dropped and counted; the next line that fits is
-    /// preceded by a warning line giving the count. Each line goes out in a
-    /// write of its own, so lines never interleave mid-line. Once the writer
-    /// is gone, the sink drops what it gets.
+    /// comes while the queue is full is dropped and counted; once the
+    /// descriptor takes lines again, a warning line gives the count. Each line
+    /// goes out in a write of its own, so lines never interleave mid-line.
+    /// Once the writer is gone, the sink drops what it gets.
     [[nodiscard]] LogSink sink() const;
 
     /// Waits until every queued line is written, or until no line has been

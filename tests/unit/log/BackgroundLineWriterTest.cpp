@@ -43,10 +43,13 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// Would hang in the first loop if logging waited on a pipe nobody reads.
-TEST(BackgroundLineWriter, LinesThatDoNotFitWhileNobodyReadsAreDroppedAndCounted) {
+const std::regex notePattern(R"(\S+ warning: \[ombrix\] Dropped (\d+) log lines? while standard error was full\.)");
+
+// Floods a pipe nobody reads yet, then reads it to the end; with `lastLine`,
+// logs that after the flood has drained.
+std::vector<std::string> floodAnUnreadPipe(const std::string& lastLine) {
     int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
+    EXPECT_EQ(pipe(pipeEnds), 0);
     std::string written;
     std::thread reader;
     {
@@ -57,24 +60,22 @@ TEST(BackgroundLineWriter, LinesThatDoNotFitWhileNobodyReadsAreDroppedAndCounted
 
         reader = std::thread([&written, input = pipeEnds[0]] { written = readUntilEnd(input); });
         writer.drain();
-        sink("last\n");
+        if (!lastLine.empty()) sink(lastLine + "\n");
     }
     close(pipeEnds[1]);
     reader.join();
     close(pipeEnds[0]);
+    return linesOf(written);
+}
 
+// Every flood line is whole and in order, and the notes account for every one
+// missing, exactly.
+void expectEveryFloodLineWrittenOrCounted(const std::vector<std::string>& lines) {
     const std::regex floodPattern(R"(line (\d+) x{1000})");
-    const std::regex notePattern(R"(\S+ warning: \[ombrix\] Dropped (\d+) log lines? while standard error was full\.)");
-    const std::vector<std::string> lines = linesOf(written);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines.back(), "last");
-    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], notePattern)) << lines[lines.size() - 2];
-
-    // Every line is whole and in order, and the notes account for every line missing.
     long accounted = 0;
     long previousIndex = -1;
     bool previousWasNote = false;
-    for (std::size_t position = 0; position + 1 < lines.size(); ++position) {
+    for (std::size_t position = 0; position < lines.size(); ++position) {
         std::smatch match;
         if (std::regex_match(lines[position], match, notePattern)) {
             EXPECT_FALSE(previousWasNote) << "two notes in a row at line " << position;
@@ -90,6 +91,60 @@ TEST(BackgroundLineWriter, LinesThatDoNotFitWhileNobodyReadsAreDroppedAndCounted
         }
     }
     EXPECT_EQ(accounted, floodLineCount);
+}
+
+// Would hang in the flood if logging waited on a pipe nobody reads.
+TEST(BackgroundLineWriter, LinesThatDoNotFitWhileNobodyReadsAreDroppedAndCounted) {
+    std::vector<std::string> lines = floodAnUnreadPipe("last");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "last");
+    lines.pop_back();
+    EXPECT_TRUE(std::regex_match(lines.back(), notePattern)) << lines.back();
+    expectEveryFloodLineWrittenOrCounted(lines);
+}
+
+// The count must not wait for a later line to carry it: the flood may be the last thing logged.
+TEST(BackgroundLineWriter, TheCountIsWrittenWithNoLineAfterIt) {
+    const std::vector<std::string> lines = floodAnUnreadPipe("");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines.back(), notePattern)) << lines.back();
+    expectEveryFloodLineWrittenOrCounted(lines);
+}
+
+// A line longer than the whole bound still goes out, whole and with no note,
+// to a descriptor that takes it: a file, or a pipe that is read.
+TEST(BackgroundLineWriter, ALineLongerThanTheBoundIsWrittenWholeWhenThereIsRoom) {
+    const std::string longLine = std::string(2 << 20, 'y') + "\n";
+    ASSERT_GT(longLine.size(), BackgroundLineWriter::defaultMaximumQueuedBytes);
+
+    char path[] = "/tmp/ombrix-log-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    unlink(path);
+    {
+        const BackgroundLineWriter writer(file);
+        writer.sink()(longLine);
+        writer.sink()("after\n");
+    }
+    ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+    EXPECT_TRUE(readUntilEnd(file) == longLine + "after\n");
+    close(file);
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::string written;
+    std::thread reader([&written, input = pipeEnds[0]] { written = readUntilEnd(input); });
+    {
+        const BackgroundLineWriter writer(pipeEnds[1]);
+        writer.sink()(longLine);
+        writer.drain();
+        writer.sink()(longLine);
+        writer.sink()("after\n");
+    }
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+    EXPECT_TRUE(written == longLine + longLine + "after\n") << written.size() << " bytes";
 }
 
 // Would hang if the writer's end joined a thread stuck writing to a full pipe.
