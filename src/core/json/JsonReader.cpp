@@ -21,8 +21,8 @@ namespace ombrix {
 
 namespace {
 
-using boost::json::error_code;
 using boost::json::string_view;
+using boost::system::error_code;
 
 // Builds values straight from the tokenizer's events. Finished values wait on
 // one flat stack until their container closes (the tokenizer reports how many
