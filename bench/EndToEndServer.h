@@ -1,13 +1,17 @@
 // The release server binary over pipes with the test host behind it, for the
-// end-to-end benchmark: tool calls as one request line and one reply line, and
-// large hierarchy answers prepared ahead so the host spends no time copying
-// them while a call is being timed.
+// end-to-end benchmark: tool calls as one request line and one reply line,
+// timed on the wall clock and by the server process's own CPU time, and large
+// hierarchy answers prepared ahead so the host spends no time copying them
+// while a call is being timed.
 #pragma once
+
+#include "CpuTime.h"
 
 #include "support/McpStdioClient.h"
 #include "support/ServerBinary.h"
 #include "support/TestHost.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +68,16 @@ private:
     std::vector<std::string> ready_;
 };
 
+/// A tool call's reply and what it cost.
+struct TimedReply {
+    std::string reply;
+    /// From the request written to the reply read.
+    double wallSeconds = 0;
+    /// The server process's CPU time (all its threads) for the call, or
+    /// nothing where this system does not tell it.
+    std::optional<double> serverCpuSeconds;
+};
+
 /// One server process talking to one test host.
 class EndToEndServer {
 public:
@@ -113,6 +127,35 @@ public:
         if (!reply) throw std::runtime_error("no reply to " + std::string(tool));
         return std::move(*reply);
     }
+
+    /// A tools/call timed on the wall clock and by the server's CPU time. The
+    /// CPU time runs from a settled server (see `settle`) to the server settled
+    /// again after the reply, so work done after the reply was written (freeing
+    /// the call's memory) is counted; so is one MCP ping.
+    TimedReply timedCallTool(std::string_view tool, std::string_view arguments = "{}") {
+        settle();
+        const std::optional<double> cpuBefore = serverCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        TimedReply timed;
+        timed.reply = callTool(tool, arguments);
+        timed.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        settle();
+        const std::optional<double> cpuAfter = serverCpuSeconds();
+        if (cpuBefore && cpuAfter) timed.serverCpuSeconds = *cpuAfter - *cpuBefore;
+        return timed;
+    }
+
+    /// Returns once the server has finished with every line sent before: it
+    /// reads a line only after the previous one is handled to the end, so the
+    /// reply to an MCP ping comes after everything before it.
+    void settle() {
+        const std::string line =
+            R"({"jsonrpc":"2.0","id":)" + std::to_string(++nextIdentifier_) + R"(,"method":"ping"})";
+        if (!client_->request(line, std::chrono::seconds(60))) throw std::runtime_error("no reply to ping");
+    }
+
+    /// The CPU time the server process has used so far (see `processCpuSeconds`).
+    [[nodiscard]] std::optional<double> serverCpuSeconds() const { return processCpuSeconds(client_->pid()); }
 
     /// Throws unless `reply` is a tool result not marked as an error. (Inside
     /// the result's text the same characters would be escaped.)

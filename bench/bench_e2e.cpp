@@ -1,7 +1,7 @@
 // End-to-end figures of the release server: the binary driven over pipes, the
 // test host behind it answering from synthetic view trees (SyntheticTrees.h,
 // seed 42). Each figure stands beside its floor where one applies, measured in
-// the same iterations so both see the same machine load:
+// the same iterations:
 //
 //   start-up to the initialize reply   floor: start `cat` and have it echo the same line
 //   ping_host round trip               floor: the same line echoed by a running `cat`
@@ -12,9 +12,20 @@
 //   diff_snapshots of two deep chains  (2,040 levels of long class names) no floor; peak memory
 //   ten snapshots held: peak memory    floor: ten times the heap one stored snapshot takes in-process
 //
-// Counters: floor (same unit as the time), xFloor (time / floor), and sizes in MB.
+// Two measures of each: the CPU time the server process itself used (all its
+// threads, user and system) beside the floor's CPU time in this thread, and the
+// wall time of the exchange beside the floor's wall time. On a machine shared
+// with other work the wall time counts whatever else runs, and the exchange
+// counts this process too (the test host writing the host's answer, the client
+// reading the reply): the CPU times count only the work measured. The host
+// answers from copies made before the call is timed.
+//
+// Counters, in the time's unit: serverCpu, floorCpu and xFloorCpu (serverCpu /
+// floorCpu); floorWall and xFloorWall (the time / floorWall); sizes in MB.
+// With repetitions, min and max beside mean and median show the spread.
 // bench/e2e-bench.sh builds it and runs it with the machine described.
 #include "AllocatorStatistics.h"
+#include "CpuTime.h"
 #include "EndToEndServer.h"
 #include "SyntheticTrees.h"
 #include "TreeMutations.h"
@@ -31,6 +42,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/json/parse.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -42,6 +54,7 @@ namespace {
 using namespace ombrix;
 using bench::EndToEndServer;
 using bench::PreparedAnswers;
+using bench::TimedReply;
 using testSupport::McpStdioClient;
 using Clock = std::chrono::steady_clock;
 
@@ -90,29 +103,88 @@ JsonValue replyLine(std::string text) {
                {"isError", JsonValue::boolean(false)}})}});
 }
 
-/// Sets the floor counters from the summed times of the measured runs.
-void reportFloor(benchmark::State& state, double measuredSeconds, double floorSeconds, double unitPerSecond) {
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["floor"] = floorSeconds * unitPerSecond / iterations;
-    state.counters["xFloor"] = floorSeconds > 0 ? measuredSeconds / floorSeconds : 0;
+/// What one benchmark's measured runs cost, summed: the server's side and
+/// the floor's, each in CPU time and wall time.
+struct Costs {
+    double serverCpu = 0;
+    double wall = 0;
+    double floorCpu = 0;
+    double floorWall = 0;
+    /// False when a process's CPU time could not be read (see processCpuSeconds).
+    bool cpuKnown = true;
+
+    void addServer(const TimedReply& timed) {
+        wall += timed.wallSeconds;
+        if (timed.serverCpuSeconds) {
+            serverCpu += *timed.serverCpuSeconds;
+        } else {
+            cpuKnown = false;
+        }
+    }
+
+    /// Adds the CPU time a floor process used.
+    void addFloorProcess(std::optional<double> seconds) {
+        if (seconds) {
+            floorCpu += *seconds;
+        } else {
+            cpuKnown = false;
+        }
+    }
+
+    /// Runs `work` as (part of) the floor, timing it in this thread.
+    template <typename Work> void addFloor(Work&& work) {
+        const double cpuBefore = bench::threadCpuSeconds();
+        const auto start = Clock::now();
+        work();
+        floorWall += secondsSince(start);
+        floorCpu += bench::threadCpuSeconds() - cpuBefore;
+    }
+
+    /// Sets the counters, per iteration in `unitPerSecond`. The CPU times are
+    /// left out where this system does not tell a process's.
+    void report(benchmark::State& state, double unitPerSecond) const {
+        const auto iterations = static_cast<double>(state.iterations());
+        if (cpuKnown) {
+            state.counters["serverCpu"] = serverCpu * unitPerSecond / iterations;
+            state.counters["floorCpu"] = floorCpu * unitPerSecond / iterations;
+            state.counters["xFloorCpu"] = floorCpu > 0 ? serverCpu / floorCpu : 0;
+        }
+        state.counters["floorWall"] = floorWall * unitPerSecond / iterations;
+        state.counters["xFloorWall"] = floorWall > 0 ? wall / floorWall : 0;
+    }
+};
+
+/// The spread over repetitions, beside Google Benchmark's mean and median.
+double smallest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+double largest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+/// Every figure here: the time set by hand, and its spread over repetitions.
+void manualTimeWithSpread(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
 }
 
 const std::string initializeLine =
     R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},)"
     R"("clientInfo":{"name":"bench","version":"1"}}})";
 
+// The CPU time of each process here is all it has run from its spawn to the reply.
 void BM_StartToInitializeReply(benchmark::State& state) {
     const std::string binary = testSupport::serverBinary();
-    double measured = 0;
-    double floor = 0;
+    Costs costs;
     for (auto _ : state) {
         auto start = Clock::now();
         {
             McpStdioClient server(binary);
             if (!server.request(initializeLine)) state.SkipWithError("no initialize reply");
-            const double seconds = secondsSince(start);
-            measured += seconds;
-            state.SetIterationTime(seconds);
+            TimedReply timed;
+            timed.wallSeconds = secondsSince(start);
+            timed.serverCpuSeconds = bench::processCpuSeconds(server.pid());
+            costs.addServer(timed);
+            state.SetIterationTime(timed.wallSeconds);
             server.closeInput();
             server.waitForExit();
         }
@@ -120,90 +192,94 @@ void BM_StartToInitializeReply(benchmark::State& state) {
         {
             McpStdioClient echo("/bin/cat");
             if (!echo.request(initializeLine)) state.SkipWithError("cat echoed nothing");
-            floor += secondsSince(start);
+            costs.floorWall += secondsSince(start);
+            costs.addFloorProcess(bench::processCpuSeconds(echo.pid()));
         }
     }
-    reportFloor(state, measured, floor, 1e3);
+    costs.report(state, 1e3);
 }
-BENCHMARK(BM_StartToInitializeReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_StartToInitializeReply)->Apply(manualTimeWithSpread)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// A call too small to time by the CPU clock one at a time: the CPU times are
+// those of the whole loop, in which the server and `cat` each wait while the
+// other works.
 void BM_PingHostRoundTrip(benchmark::State& state) {
     EndToEndServer server;
     McpStdioClient echo("/bin/cat");
     const std::string pingLine =
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping_host","arguments":{}}})";
-    double measured = 0;
-    double floor = 0;
+    Costs costs;
+    server.settle();
+    const std::optional<double> serverBefore = server.serverCpuSeconds();
+    const std::optional<double> echoBefore = bench::processCpuSeconds(echo.pid());
     for (auto _ : state) {
         auto start = Clock::now();
         const std::string reply = server.callTool("ping_host");
         const double seconds = secondsSince(start);
         EndToEndServer::requireSuccess("ping_host", reply);
-        measured += seconds;
+        costs.wall += seconds;
         state.SetIterationTime(seconds);
         start = Clock::now();
         if (!echo.request(pingLine)) state.SkipWithError("cat echoed nothing");
-        floor += secondsSince(start);
+        costs.floorWall += secondsSince(start);
     }
-    reportFloor(state, measured, floor, 1e6);
+    const std::optional<double> serverAfter = server.serverCpuSeconds();
+    const std::optional<double> echoAfter = bench::processCpuSeconds(echo.pid());
+    if (serverBefore && serverAfter && echoBefore && echoAfter) {
+        costs.serverCpu = *serverAfter - *serverBefore;
+        costs.floorCpu = *echoAfter - *echoBefore;
+    } else {
+        costs.cpuKnown = false;
+    }
+    costs.report(state, 1e6);
 }
-BENCHMARK(BM_PingHostRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PingHostRoundTrip)->Apply(manualTimeWithSpread)->Unit(benchmark::kMicrosecond);
 
 void BM_GetHierarchy(benchmark::State& state) {
     const Tree& source = tree(static_cast<std::size_t>(state.range(0)));
     EndToEndServer server;
     auto answers = std::make_shared<PreparedAnswers>(source.resultText);
     server.answerHierarchyWith(answers);
-    double measured = 0;
-    double floor = 0;
+    Costs costs;
     std::size_t replyBytes = 0;
     for (auto _ : state) {
         answers->prepare(1);
-        auto start = Clock::now();
-        const std::string reply = server.callTool("get_hierarchy", R"({"targetIdentifier":"t1"})");
-        const double seconds = secondsSince(start);
-        replyBytes = EndToEndServer::requireSuccess("get_hierarchy", reply).size();
-        measured += seconds;
-        state.SetIterationTime(seconds);
-
-        start = Clock::now();
-        benchmark::DoNotOptimize(boostParse(source.resultText));
-        benchmark::DoNotOptimize(
-            toJsonText(replyLine(recordToJsonText(source.roots, toolResultTextStyle)), stdoutLineStyle));
-        floor += secondsSince(start);
+        const TimedReply timed = server.timedCallTool("get_hierarchy", R"({"targetIdentifier":"t1"})");
+        replyBytes = EndToEndServer::requireSuccess("get_hierarchy", timed.reply).size();
+        costs.addServer(timed);
+        state.SetIterationTime(timed.wallSeconds);
+        costs.addFloor([&source] {
+            benchmark::DoNotOptimize(boostParse(source.resultText));
+            benchmark::DoNotOptimize(
+                toJsonText(replyLine(recordToJsonText(source.roots, toolResultTextStyle)), stdoutLineStyle));
+        });
     }
-    reportFloor(state, measured, floor, 1e3);
+    costs.report(state, 1e3);
     state.counters["hostMB"] = static_cast<double>(answers->lineBytes()) / 1e6;
     state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;
 }
-BENCHMARK(BM_GetHierarchy)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetHierarchy)->Apply(manualTimeWithSpread)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_CaptureSnapshot(benchmark::State& state) {
     const Tree& source = tree(static_cast<std::size_t>(state.range(0)));
     EndToEndServer server;
     auto answers = std::make_shared<PreparedAnswers>(source.resultText);
     server.answerHierarchyWith(answers);
-    double measured = 0;
-    double floor = 0;
+    Costs costs;
     for (auto _ : state) {
         answers->prepare(1);
-        auto start = Clock::now();
-        const std::string reply = server.callTool("capture_snapshot", R"({"targetIdentifier":"t1"})");
-        const double seconds = secondsSince(start);
-        measured += seconds;
-        state.SetIterationTime(seconds);
-        EndToEndServer::requireSuccess("capture_snapshot", reply);
-        server.callToolChecked("drop_snapshot",
-                               R"({"snapshotIdentifier":")" + EndToEndServer::snapshotIdentifierIn(reply) + "\"}");
-
-        start = Clock::now();
-        benchmark::DoNotOptimize(boostParse(source.resultText));
-        floor += secondsSince(start);
+        const TimedReply timed = server.timedCallTool("capture_snapshot", R"({"targetIdentifier":"t1"})");
+        costs.addServer(timed);
+        state.SetIterationTime(timed.wallSeconds);
+        EndToEndServer::requireSuccess("capture_snapshot", timed.reply);
+        server.callToolChecked("drop_snapshot", R"({"snapshotIdentifier":")" +
+                                                    EndToEndServer::snapshotIdentifierIn(timed.reply) + "\"}");
+        costs.addFloor([&source] { benchmark::DoNotOptimize(boostParse(source.resultText)); });
     }
-    reportFloor(state, measured, floor, 1e3);
+    costs.report(state, 1e3);
     state.counters["hostMB"] = static_cast<double>(answers->lineBytes()) / 1e6;
 }
-BENCHMARK(BM_CaptureSnapshot)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureSnapshot)->Apply(manualTimeWithSpread)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The head has about a tenth of its views rebuilt as new objects, the costlier
 // of the diff scenarios in bench_snapshots.
@@ -225,31 +301,28 @@ void BM_DiffSnapshots(benchmark::State& state) {
     const auto headSnapshot = snapshotOf("head", head.roots);
     const HierarchyDiffOptions options{std::nullopt, {"structure", "frames", "visibility"}, 0.5, 0.001, 100};
 
-    double measured = 0;
-    double floor = 0;
+    Costs costs;
     std::size_t replyBytes = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
-        const std::string reply = server.callTool("diff_snapshots", arguments);
-        const double seconds = secondsSince(start);
-        replyBytes = EndToEndServer::requireSuccess("diff_snapshots", reply).size();
-        measured += seconds;
-        state.SetIterationTime(seconds);
-
-        start = Clock::now();
-        benchmark::DoNotOptimize(
-            recordToJsonText(HierarchyDiff::compare(*baseSnapshot, *headSnapshot, options), toolResultTextStyle));
-        floor += secondsSince(start);
+        const TimedReply timed = server.timedCallTool("diff_snapshots", arguments);
+        replyBytes = EndToEndServer::requireSuccess("diff_snapshots", timed.reply).size();
+        costs.addServer(timed);
+        state.SetIterationTime(timed.wallSeconds);
+        costs.addFloor([&] {
+            benchmark::DoNotOptimize(
+                recordToJsonText(HierarchyDiff::compare(*baseSnapshot, *headSnapshot, options), toolResultTextStyle));
+        });
     }
-    reportFloor(state, measured, floor, 1e3);
+    costs.report(state, 1e3);
     state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;
 }
-BENCHMARK(BM_DiffSnapshots)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffSnapshots)->Apply(manualTimeWithSpread)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // Two captures of a 2,040-deep chain of views with 1,000-character class names
 // (2.9 MB of JSON each), every leaf beside the chain rebuilt: a diff that once
-// took gigabytes. Counters: the server's peak resident memory before the diff
-// (after the captures) and after it, and the reply's size.
+// took gigabytes. Counters: the server's CPU time for the diff, its peak
+// resident memory before the diff (after the captures) and after it, and the
+// reply's size.
 void BM_DiffDeepChainSnapshots(benchmark::State& state) {
     const std::string sides[2] = {bench::syntheticHierarchyJson(bench::makeDeepChainTree(2040, 1000, 1, true)),
                                   bench::syntheticHierarchyJson(bench::makeDeepChainTree(2040, 1000, 2, true))};
@@ -263,12 +336,12 @@ void BM_DiffDeepChainSnapshots(benchmark::State& state) {
                 server.callToolChecked("capture_snapshot", R"({"targetIdentifier":"t1"})"));
         }
         const auto memoryBefore = testSupport::readProcessMemory(server.pid());
-        const auto start = Clock::now();
-        const std::string reply =
-            server.callTool("diff_snapshots", R"({"baseSnapshotIdentifier":")" + identifiers[0] +
-                                                  R"(","headSnapshotIdentifier":")" + identifiers[1] + "\"}");
-        state.SetIterationTime(secondsSince(start));
-        const std::size_t replyBytes = EndToEndServer::requireSuccess("diff_snapshots", reply).size();
+        const TimedReply timed =
+            server.timedCallTool("diff_snapshots", R"({"baseSnapshotIdentifier":")" + identifiers[0] +
+                                                       R"(","headSnapshotIdentifier":")" + identifiers[1] + "\"}");
+        state.SetIterationTime(timed.wallSeconds);
+        const std::size_t replyBytes = EndToEndServer::requireSuccess("diff_snapshots", timed.reply).size();
+        if (timed.serverCpuSeconds) state.counters["serverCpu"] = *timed.serverCpuSeconds * 1e3;
         state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;
         state.counters["hostMB"] = static_cast<double>(sides[0].size()) / 1e6;
         // The server's memory only where the system tells it (Linux).
@@ -279,7 +352,7 @@ void BM_DiffDeepChainSnapshots(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_DiffDeepChainSnapshots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiffDeepChainSnapshots)->Apply(manualTimeWithSpread)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// Heap bytes one stored snapshot of `source` holds in this process: the tree
 /// decoded from the host's text, then indexed.
@@ -323,7 +396,7 @@ void BM_TenSnapshotsHeld(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_TenSnapshotsHeld)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenSnapshotsHeld)->Apply(manualTimeWithSpread)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
