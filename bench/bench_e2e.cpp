@@ -240,6 +240,16 @@ void BM_GetHierarchy(benchmark::State& state) {
     EndToEndServer server;
     auto answers = std::make_shared<PreparedAnswers>(source.resultText);
     server.answerHierarchyWith(answers);
+    const auto floor = [&source] {
+        benchmark::DoNotOptimize(boostParse(source.resultText));
+        benchmark::DoNotOptimize(
+            toJsonText(replyLine(recordToJsonText(source.roots, toolResultTextStyle)), stdoutLineStyle));
+    };
+    // Once untimed on each side, so both are timed with a heap already grown.
+    answers->prepare(1);
+    server.callToolChecked("get_hierarchy", R"({"targetIdentifier":"t1"})");
+    floor();
+
     Costs costs;
     std::size_t replyBytes = 0;
     for (auto _ : state) {
@@ -248,38 +258,48 @@ void BM_GetHierarchy(benchmark::State& state) {
         replyBytes = EndToEndServer::requireSuccess("get_hierarchy", timed.reply).size();
         costs.addServer(timed);
         state.SetIterationTime(timed.wallSeconds);
-        costs.addFloor([&source] {
-            benchmark::DoNotOptimize(boostParse(source.resultText));
-            benchmark::DoNotOptimize(
-                toJsonText(replyLine(recordToJsonText(source.roots, toolResultTextStyle)), stdoutLineStyle));
-        });
+        costs.addFloor(floor);
     }
     costs.report(state, 1e3);
     state.counters["hostMB"] = static_cast<double>(answers->lineBytes()) / 1e6;
     state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;
 }
-BENCHMARK(BM_GetHierarchy)->Apply(manualTimeWithSpread)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// At least two seconds a repetition, so that each holds more than one call of 100,000 views.
+BENCHMARK(BM_GetHierarchy)
+    ->Apply(manualTimeWithSpread)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CaptureSnapshot(benchmark::State& state) {
     const Tree& source = tree(static_cast<std::size_t>(state.range(0)));
     EndToEndServer server;
     auto answers = std::make_shared<PreparedAnswers>(source.resultText);
     server.answerHierarchyWith(answers);
+    const auto drop = [&server](const std::string& reply) {
+        server.callToolChecked("drop_snapshot",
+                               R"({"snapshotIdentifier":")" + EndToEndServer::snapshotIdentifierIn(reply) + "\"}");
+    };
+    const auto floor = [&source] { benchmark::DoNotOptimize(boostParse(source.resultText)); };
+    // Once untimed on each side, so both are timed with a heap already grown.
+    answers->prepare(1);
+    drop(server.callToolChecked("capture_snapshot", R"({"targetIdentifier":"t1"})"));
+    floor();
+
     Costs costs;
     for (auto _ : state) {
         answers->prepare(1);
         const TimedReply timed = server.timedCallTool("capture_snapshot", R"({"targetIdentifier":"t1"})");
         costs.addServer(timed);
         state.SetIterationTime(timed.wallSeconds);
-        EndToEndServer::requireSuccess("capture_snapshot", timed.reply);
-        server.callToolChecked("drop_snapshot", R"({"snapshotIdentifier":")" +
-                                                    EndToEndServer::snapshotIdentifierIn(timed.reply) + "\"}");
-        costs.addFloor([&source] { benchmark::DoNotOptimize(boostParse(source.resultText)); });
+        drop(EndToEndServer::requireSuccess("capture_snapshot", timed.reply));
+        costs.addFloor(floor);
     }
     costs.report(state, 1e3);
     state.counters["hostMB"] = static_cast<double>(answers->lineBytes()) / 1e6;
 }
-BENCHMARK(BM_CaptureSnapshot)->Apply(manualTimeWithSpread)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureSnapshot)->Apply(manualTimeWithSpread)->Arg(100'000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 // The head has about a tenth of its views rebuilt as new objects, the costlier
 // of the diff scenarios in bench_snapshots.
@@ -301,6 +321,14 @@ void BM_DiffSnapshots(benchmark::State& state) {
     const auto headSnapshot = snapshotOf("head", head.roots);
     const HierarchyDiffOptions options{std::nullopt, {"structure", "frames", "visibility"}, 0.5, 0.001, 100};
 
+    const auto floor = [&] {
+        benchmark::DoNotOptimize(
+            recordToJsonText(HierarchyDiff::compare(*baseSnapshot, *headSnapshot, options), toolResultTextStyle));
+    };
+    // Once untimed on each side, so both are timed with a heap already grown.
+    server.callToolChecked("diff_snapshots", arguments);
+    floor();
+
     Costs costs;
     std::size_t replyBytes = 0;
     for (auto _ : state) {
@@ -308,10 +336,7 @@ void BM_DiffSnapshots(benchmark::State& state) {
         replyBytes = EndToEndServer::requireSuccess("diff_snapshots", timed.reply).size();
         costs.addServer(timed);
         state.SetIterationTime(timed.wallSeconds);
-        costs.addFloor([&] {
-            benchmark::DoNotOptimize(
-                recordToJsonText(HierarchyDiff::compare(*baseSnapshot, *headSnapshot, options), toolResultTextStyle));
-        });
+        costs.addFloor(floor);
     }
     costs.report(state, 1e3);
     state.counters["replyMB"] = static_cast<double>(replyBytes) / 1e6;
