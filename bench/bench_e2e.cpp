@@ -18,7 +18,10 @@
 // with other work the wall time counts whatever else runs, and the exchange
 // counts this process too (the test host writing the host's answer, the client
 // reading the reply): the CPU times count only the work measured. The host
-// answers from copies made before the call is timed.
+// answers from copies made before the call is timed. The large calls are
+// timed after one untimed call of the same kind on each side: a process's
+// first large call also pays for growing its heap (page faults on fresh
+// memory, costly on a loaded machine), which the ten-snapshot figure shows.
 //
 // Counters, in the time's unit: serverCpu, floorCpu and xFloorCpu (serverCpu /
 // floorCpu); floorWall and xFloorWall (the time / floorWall); sizes in MB.
@@ -390,7 +393,8 @@ double storedSnapshotBytes(const Tree& source) {
 }
 
 // A fresh server holding ten snapshots, the store's capacity. The time is that
-// of the ten captures; the figures are the counters.
+// of the ten captures, and so is serverCpu; firstCpu is the first capture's, in
+// a server that has not yet grown its heap. The figures are the counters.
 void BM_TenSnapshotsHeld(benchmark::State& state) {
     constexpr int snapshotCount = 10;
     const Tree& source = tree(static_cast<std::size_t>(state.range(0)));
@@ -400,15 +404,20 @@ void BM_TenSnapshotsHeld(benchmark::State& state) {
         const auto startMemory = testSupport::readProcessMemory(server.pid());
         auto answers = std::make_shared<PreparedAnswers>(source.resultText);
         server.answerHierarchyWith(answers);
-        double seconds = 0;
+        Costs costs;
+        double firstCpu = 0;
         for (int index = 0; index < snapshotCount; ++index) {
             answers->prepare(1);
-            const auto start = Clock::now();
-            const std::string reply = server.callTool("capture_snapshot", R"({"targetIdentifier":"t1"})");
-            seconds += secondsSince(start);
-            EndToEndServer::requireSuccess("capture_snapshot", reply);
+            const TimedReply timed = server.timedCallTool("capture_snapshot", R"({"targetIdentifier":"t1"})");
+            EndToEndServer::requireSuccess("capture_snapshot", timed.reply);
+            costs.addServer(timed);
+            if (index == 0) firstCpu = costs.serverCpu;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(costs.wall);
+        if (costs.cpuKnown) {
+            state.counters["serverCpu"] = costs.serverCpu * 1e3;
+            state.counters["firstCpu"] = firstCpu * 1e3;
+        }
         state.counters["floorMB"] = floorBytes / (1024.0 * 1024.0);
         state.counters["hostMB"] = static_cast<double>(answers->lineBytes()) / 1e6;
         // The server's memory only where the system tells it (Linux).
