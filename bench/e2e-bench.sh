@@ -42,9 +42,10 @@ echo
 # shared machine even CPU times grow with the load (caches and memory are
 # shared too), so each run is reported with its range.
 loads="$(mktemp)"
-trap 'rm -f "$loads"' EXIT
 while true; do loadAverage | cut -d' ' -f1 >>"$loads"; sleep 5; done &
 sampler=$!
+# Also when the benchmark fails: the sampler must not outlive the script.
+trap 'kill "$sampler" 2>/dev/null; rm -f "$loads"' EXIT
 
 # With repetitions, the median, smallest and largest only (with the table's
 # header); the context Google Benchmark prints goes to standard error.
@@ -53,7 +54,6 @@ if (( repetitions > 1 )); then rows='.*_(median|min|max) '; fi
 ./build/release/bench/bench_e2e --benchmark_repetitions="$repetitions" \
   --benchmark_report_aggregates_only=true "$@" |
   grep -E "^(Benchmark|-{10,}|${rows})"
-kill "$sampler"
 echo
 echo "load average at the end: $(loadAverage); one-minute average while running:" \
   "$(sort -g "$loads" | sed -n '1p;$p' | paste -sd- -)"
