@@ -114,14 +114,18 @@ bool isMessage(const JsonValue& value) {
 }
 
 // The identifiers of the requests on the input, as JSON text (1 and "1" differ).
-// Only strings and integers count: any other number is read as a double, whose
-// text need not be the one sent (9007199254740993.0 reads as 9007199254740992).
+// Strings and integers count, and numbers written otherwise as the whole number
+// their text writes (1.0 as 1, 9007199254740993.0 as itself, not the double it
+// reads as).
 std::set<std::string> sentIdentifiers(std::string_view input) {
     std::set<std::string> identifiers;
     const auto note = [&identifiers](const JsonValue& message) {
         const JsonValue* id = message.isObject() ? message.asObject().find("id") : nullptr;
         if (id != nullptr && (id->isString() || id->isInteger())) {
             identifiers.insert(toJsonText(*id));
+        } else if (id != nullptr && id->isDouble() &&
+                   id->writtenWholeNumber().range == WrittenWholeNumber::Range::signed64) {
+            identifiers.insert(std::to_string(id->writtenWholeNumber().signedValue));
         }
     };
     std::size_t start = 0;
