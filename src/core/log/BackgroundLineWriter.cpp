@@ -2,30 +2,20 @@
 
 #include "core/log/Logger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ombrix {
 
 namespace {
-
-// The loop only matters for a write interrupted part way. A failing
-// descriptor has nowhere to report to: the line is given up.
-void writeWhole(int fileDescriptor, std::string_view line) {
-    while (!line.empty()) {
-        const ssize_t written = ::write(fileDescriptor, line.data(), line.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        line.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
 
 std::string droppedLinesNote(std::uint64_t count) {
     const std::string message = "Dropped " + std::to_string(count) + (count == 1 ? " log line" : " log lines") +
@@ -36,14 +26,25 @@ std::string droppedLinesNote(std::uint64_t count) {
 } // namespace
 
 struct BackgroundLineWriter::State {
-    State(int descriptor, std::size_t maximumBytes, std::chrono::milliseconds stall)
-        : fileDescriptor(descriptor), maximumQueuedBytes(maximumBytes), stallLimit(stall) {}
+    State(int descriptor, std::size_t maximumBytes, std::chrono::milliseconds stall, std::chrono::milliseconds limit)
+        : fileDescriptor(descriptor), maximumQueuedBytes(maximumBytes), stallLimit(stall), drainLimit(limit),
+          writeSize(largestWrite(descriptor)) {}
 
     // A line to write, or the count of lines dropped at this point in the log.
     struct Entry {
         std::string line;
         std::uint64_t droppedCount = 0;
     };
+
+    // A file takes a line in one write however long it is, and one write keeps
+    // it whole beside other processes appending to the same file. A pipe or a
+    // terminal takes a long line only as fast as it is read: written in pieces,
+    // its progress shows while it goes out.
+    static std::size_t largestWrite(int descriptor) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return SIZE_MAX;
+        return std::size_t{64} << 10;
+    }
 
     // The queue takes lines until the bound is reached; the last one taken may
     // pass it. A line longer than the whole bound waits beside the others, one
@@ -59,6 +60,8 @@ struct BackgroundLineWriter::State {
                 ++droppedCount;
                 return;
             }
+            // Lines dropped before this one are counted before it.
+            queueDroppedCount();
             if (longLine) {
                 longLineWaiting = true;
             } else {
@@ -84,25 +87,59 @@ struct BackgroundLineWriter::State {
                     waitingBytes -= entry.line.size();
                 }
                 writing = true;
-                queueDroppedCount();
+                // Room again: the count need not wait for a later line to carry
+                // it. Not after a note, so that a descriptor that fails every
+                // write cannot keep the thread writing notes.
+                if (entry.droppedCount == 0 && waitingBytes < maximumQueuedBytes) queueDroppedCount();
             }
             if (entry.droppedCount != 0) entry.line = droppedLinesNote(entry.droppedCount);
-            writeWhole(fileDescriptor, entry.line);
+            const bool written = writeWhole(entry.line);
             {
                 std::lock_guard lock(mutex);
                 writing = false;
-                ++writtenCount;
+                // Counted in the next note, which the next line taken brings:
+                // queueing it at once would retry a failing descriptor in a loop.
+                if (!written) droppedCount += entry.droppedCount != 0 ? entry.droppedCount : 1;
             }
             lineWritten.notify_all();
         }
     }
 
-    // Lines are dropped only while the queue is full, so the count joins it as
-    // soon as there is room again: after the lines taken before the drops,
-    // ahead of any taken after, and with no need of a later line to carry it.
-    // Counts with no line between them make one.
+    // False when the descriptor failed, the line given up part way or whole. A
+    // non-blocking descriptor, as a parent may hand over, is waited on as a
+    // blocking one would block.
+    bool writeWhole(std::string_view line) {
+        while (!line.empty()) {
+            const ssize_t written = ::write(fileDescriptor, line.data(), std::min(line.size(), writeSize));
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable()) continue;
+                return false;
+            }
+            line.remove_prefix(static_cast<std::size_t>(written));
+            {
+                std::lock_guard lock(mutex);
+                writtenBytes += static_cast<std::uint64_t>(written);
+            }
+            lineWritten.notify_all();
+        }
+        return true;
+    }
+
+    bool waitUntilWritable() const {
+        pollfd descriptor{fileDescriptor, POLLOUT, 0};
+        for (;;) {
+            if (::poll(&descriptor, 1, -1) >= 0) return true;
+            if (errno != EINTR) return false;
+        }
+    }
+
+    // Lines are dropped only while the queue is full, or while a long line
+    // waits, so the count joins the queue as soon as there is room again or a
+    // line is taken: after the lines taken before the drops, ahead of any taken
+    // after. Counts with no line between them make one.
     void queueDroppedCount() {
-        if (droppedCount == 0 || waitingBytes >= maximumQueuedBytes) return;
+        if (droppedCount == 0) return;
         if (!waiting.empty() && waiting.back().droppedCount != 0) {
             waiting.back().droppedCount += droppedCount;
         } else {
@@ -111,13 +148,18 @@ struct BackgroundLineWriter::State {
         droppedCount = 0;
     }
 
+    // Goes on while the descriptor takes bytes, however long one line takes.
     void drain() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point giveUpAt = Clock::now() + drainLimit;
         std::unique_lock lock(mutex);
         while (!waiting.empty() || writing) {
-            const std::uint64_t before = writtenCount;
-            const bool progressed = lineWritten.wait_for(
-                lock, stallLimit, [this, before] { return writtenCount != before || (waiting.empty() && !writing); });
-            if (!progressed) return;
+            const std::uint64_t before = writtenBytes;
+            const bool progressed =
+                lineWritten.wait_until(lock, std::min(Clock::now() + stallLimit, giveUpAt), [this, before] {
+                    return writtenBytes != before || (waiting.empty() && !writing);
+                });
+            if (!progressed || Clock::now() >= giveUpAt) return;
         }
     }
 
@@ -136,6 +178,8 @@ struct BackgroundLineWriter::State {
     const int fileDescriptor;
     const std::size_t maximumQueuedBytes;
     const std::chrono::milliseconds stallLimit;
+    const std::chrono::milliseconds drainLimit;
+    const std::size_t writeSize;
 
     std::mutex mutex;
     std::condition_variable lineQueued;
@@ -147,14 +191,14 @@ struct BackgroundLineWriter::State {
     bool longLineWaiting = false;
     // Lines dropped since the count last joined the queue.
     std::uint64_t droppedCount = 0;
-    std::uint64_t writtenCount = 0;
+    std::uint64_t writtenBytes = 0;
     bool writing = false;
     bool stopping = false;
 };
 
 BackgroundLineWriter::BackgroundLineWriter(int fileDescriptor, std::size_t maximumQueuedBytes,
-                                           std::chrono::milliseconds stallLimit)
-    : state_(std::make_shared<State>(fileDescriptor, maximumQueuedBytes, stallLimit)),
+                                           std::chrono::milliseconds stallLimit, std::chrono::milliseconds drainLimit)
+    : state_(std::make_shared<State>(fileDescriptor, maximumQueuedBytes, stallLimit, drainLimit)),
       // The thread shares the state, so one left stuck in a write outlives the writer safely.
       thread_([state = state_] { state->writeUntilStopped(); }) {}
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -45,11 +46,16 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 const std::regex notePattern(R"(\S+ warning: \[ombrix\] Dropped (\d+) log lines? while standard error was full\.)");
 
+enum class WriteEnd { blocking, nonBlocking };
+
 // Floods a pipe nobody reads yet, then reads it to the end; with `lastLine`,
 // logs that after the flood has drained.
-std::vector<std::string> floodAnUnreadPipe(const std::string& lastLine) {
+std::vector<std::string> floodAnUnreadPipe(const std::string& lastLine, WriteEnd writeEnd = WriteEnd::blocking) {
     int pipeEnds[2];
     EXPECT_EQ(pipe(pipeEnds), 0);
+    if (writeEnd == WriteEnd::nonBlocking) {
+        EXPECT_EQ(fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK), 0);
+    }
     std::string written;
     std::thread reader;
     {
@@ -111,6 +117,59 @@ TEST(BackgroundLineWriter, TheCountIsWrittenWithNoLineAfterIt) {
     expectEveryFloodLineWrittenOrCounted(lines);
 }
 
+// A parent may hand over a standard error whose open file is non-blocking: a
+// full pipe then refuses writes instead of holding them, and a line refused so
+// must still be written once there is room, or counted.
+TEST(BackgroundLineWriter, ANonBlockingPipeLeftUnreadIsWaitedOnLikeABlockingOne) {
+    std::vector<std::string> lines = floodAnUnreadPipe("last", WriteEnd::nonBlocking);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "last");
+    lines.pop_back();
+    expectEveryFloodLineWrittenOrCounted(lines);
+}
+
+// Fills the pipe from the test itself, so the writer's next write blocks until the pipe is read.
+std::string fillPipe(int writeEnd) {
+    const int flags = fcntl(writeEnd, F_GETFL);
+    EXPECT_EQ(fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK), 0);
+    std::string filled;
+    const std::string block(512, 'f');
+    while (write(writeEnd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) filled += block;
+    EXPECT_EQ(fcntl(writeEnd, F_SETFL, flags), 0);
+    return filled;
+}
+
+// A line dropped while a long line waits is counted where it was dropped:
+// after the lines taken before it, ahead of those taken after.
+TEST(BackgroundLineWriter, TheCountComesBetweenTheLinesTakenBeforeAndAfterTheDrop) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string filled = fillPipe(pipeEnds[1]);
+    const std::string firstLong = std::string(2 * smallBound, '1') + "\n";
+    std::string written;
+    std::thread reader;
+    {
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 1min);
+        const LogSink sink = writer.sink();
+        sink("short before\n");
+        sink(firstLong);
+        sink(std::string(2 * smallBound, '2') + "\n");
+        sink("short after\n");
+        reader = std::thread([&written, input = pipeEnds[0]] { written = readUntilEnd(input); });
+    }
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+
+    ASSERT_TRUE(written.starts_with(filled + "short before\n" + firstLong)) << written.substr(0, 80);
+    const std::vector<std::string> lines = linesOf(written.substr(filled.size() + 14 + firstLong.size()));
+    ASSERT_EQ(lines.size(), 2u);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[0], match, notePattern)) << lines[0];
+    EXPECT_EQ(match[1].str(), "1");
+    EXPECT_EQ(lines[1], "short after");
+}
+
 // A line longer than the whole bound still goes out, whole and with no note,
 // to a descriptor that takes it: a file, or a pipe that is read.
 TEST(BackgroundLineWriter, ALineLongerThanTheBoundIsWrittenWholeWhenThereIsRoom) {
@@ -145,6 +204,77 @@ TEST(BackgroundLineWriter, ALineLongerThanTheBoundIsWrittenWholeWhenThereIsRoom)
     reader.join();
     close(pipeEnds[0]);
     EXPECT_TRUE(written == longLine + longLine + "after\n") << written.size() << " bytes";
+}
+
+// At exit a line that takes longer than the stall limit to go out is still
+// written whole, for as long as its reader keeps reading.
+TEST(BackgroundLineWriter, ALongLineReadSlowlyAtExitGoesOutWhole) {
+    const std::string longLine = std::string(3 << 20, 's') + "\n";
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::string written;
+    std::thread reader([&written, input = pipeEnds[0]] {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t count = read(input, chunk, sizeof chunk);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) return;
+            written.append(chunk, static_cast<std::size_t>(count));
+            // Some 50 reads of at most 64 KiB, each 75 ms after the last: the
+            // whole line takes longer than the stall limit, while a busy
+            // machine has ample time to take up every pause.
+            std::this_thread::sleep_for(75ms);
+        }
+    });
+    {
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 3s);
+        writer.sink()(longLine);
+        writer.sink()("after\n");
+    }
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+    EXPECT_TRUE(written == longLine + "after\n") << written.size() << " bytes";
+}
+
+// A reader that keeps reading, however slowly, holds the exit up to the drain
+// limit and no longer; the line being written is left to finish on its own.
+TEST(BackgroundLineWriter, AReaderThatTricklesHoldsTheExitForTheDrainLimitOnly) {
+    const std::string longLine = std::string(16 << 20, 't') + "\n";
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::atomic<bool> writerGone = false;
+    std::atomic<std::size_t> readBytes = 0;
+    std::string written;
+    // A kilobyte a millisecond at most until the writer is gone, then all the rest.
+    std::thread reader([&] {
+        char chunk[65536];
+        while (written.size() < longLine.size()) {
+            const ssize_t count = read(pipeEnds[0], chunk, writerGone ? sizeof chunk : 1024);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) return;
+            written.append(chunk, static_cast<std::size_t>(count));
+            readBytes = written.size();
+            if (!writerGone) std::this_thread::sleep_for(1ms);
+        }
+    });
+    const auto drainStarted = std::chrono::steady_clock::now();
+    {
+        // The reader never stops taking bytes: only the drain limit ends the wait.
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 1min, 200ms);
+        writer.sink()(longLine);
+    }
+    const auto waited = std::chrono::steady_clock::now() - drainStarted;
+    const std::size_t readWhenWriterWasGone = readBytes;
+    writerGone = true;
+    reader.join();
+    // Closed only now: the writer's thread has written its last byte.
+    close(pipeEnds[1]);
+    close(pipeEnds[0]);
+    EXPECT_GE(waited, 200ms);
+    // Waiting for the whole line would have taken some 16 seconds and let the reader take nearly all of it.
+    EXPECT_LT(readWhenWriterWasGone, longLine.size() / 2);
+    EXPECT_TRUE(written == longLine) << written.size() << " bytes";
 }
 
 // Would hang if the writer's end joined a thread stuck writing to a full pipe.
