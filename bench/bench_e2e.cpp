@@ -24,7 +24,8 @@
 // memory, costly on a loaded machine), which the ten-snapshot figure shows.
 //
 // Counters, in the time's unit: serverCpu, floorCpu and xFloorCpu (serverCpu /
-// floorCpu); floorWall and xFloorWall (the time / floorWall); sizes in MB.
+// floorCpu); floorWall and xFloorWall (the time / floorWall); text sizes in MB
+// (10^6 bytes: hostMB, replyMB), memory in MiB (2^20 bytes: the *MiB counters).
 // With repetitions, min and max beside mean and median show the spread.
 // bench/e2e-bench.sh builds it and runs it with the machine described.
 #include "AllocatorStatistics.h"
@@ -375,8 +376,8 @@ void BM_DiffDeepChainSnapshots(benchmark::State& state) {
         // The server's memory only where the system tells it (Linux).
         const auto memoryAfter = testSupport::readProcessMemory(server.pid());
         if (memoryBefore && memoryAfter) {
-            state.counters["peakBeforeMB"] = static_cast<double>(memoryBefore->peakKilobytes) / 1024.0;
-            state.counters["peakAfterMB"] = static_cast<double>(memoryAfter->peakKilobytes) / 1024.0;
+            state.counters["peakBeforeMiB"] = static_cast<double>(memoryBefore->peakKilobytes) / 1024.0;
+            state.counters["peakAfterMiB"] = static_cast<double>(memoryAfter->peakKilobytes) / 1024.0;
         }
     }
 }
@@ -418,14 +419,14 @@ void BM_TenSnapshotsHeld(benchmark::State& state) {
             state.counters["serverCpu"] = costs.serverCpu * 1e3;
             state.counters["firstCpu"] = firstCpu * 1e3;
         }
-        state.counters["floorMB"] = floorBytes / (1024.0 * 1024.0);
+        state.counters["floorMiB"] = floorBytes / (1024.0 * 1024.0);
         state.counters["hostMB"] = static_cast<double>(answers->lineBytes()) / 1e6;
         // The server's memory only where the system tells it (Linux).
         const auto endMemory = testSupport::readProcessMemory(server.pid());
         if (startMemory && endMemory) {
-            state.counters["startMB"] = static_cast<double>(startMemory->residentKilobytes) / 1024.0;
-            state.counters["peakMB"] = static_cast<double>(endMemory->peakKilobytes) / 1024.0;
-            state.counters["residentMB"] = static_cast<double>(endMemory->residentKilobytes) / 1024.0;
+            state.counters["startMiB"] = static_cast<double>(startMemory->residentKilobytes) / 1024.0;
+            state.counters["peakMiB"] = static_cast<double>(endMemory->peakKilobytes) / 1024.0;
+            state.counters["residentMiB"] = static_cast<double>(endMemory->residentKilobytes) / 1024.0;
             state.counters["xFloor"] = static_cast<double>(endMemory->peakKilobytes) * 1024.0 / floorBytes;
         }
     }

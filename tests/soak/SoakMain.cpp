@@ -26,9 +26,9 @@ using ombrix::testSupport::serverBinary;
 // it once held, and a leak of a few bytes per request shows anyway over a million.
 constexpr std::uint64_t allowedGrowthKilobytes = 20 * 1024;
 
-std::string megabytes(std::uint64_t kilobytes) {
+std::string mebibytes(std::uint64_t kilobytes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(kilobytes) / 1024.0);
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kilobytes) / 1024.0);
     return text;
 }
 
@@ -62,10 +62,10 @@ void printReport(const SoakConfig& config, const SoakResult& result, const SoakD
             "server memory (VmRSS, %zu samples): first %s (after %llu requests), last %s, max %s "
             "(after %llu); "
             "peak VmHWM %s\n",
-            result.memory.size(), megabytes(first.reading.residentKilobytes).c_str(),
-            static_cast<unsigned long long>(first.requestsSent), megabytes(last.reading.residentKilobytes).c_str(),
-            megabytes(largest.reading.residentKilobytes).c_str(), static_cast<unsigned long long>(largest.requestsSent),
-            megabytes(last.reading.peakKilobytes).c_str());
+            result.memory.size(), mebibytes(first.reading.residentKilobytes).c_str(),
+            static_cast<unsigned long long>(first.requestsSent), mebibytes(last.reading.residentKilobytes).c_str(),
+            mebibytes(largest.reading.residentKilobytes).c_str(), static_cast<unsigned long long>(largest.requestsSent),
+            mebibytes(last.reading.peakKilobytes).c_str());
     }
 }
 
@@ -92,8 +92,8 @@ bool judge(const SoakConfig& config, const SoakResult& result, const SoakDriver&
     } else if (result.memory.size() >= 2) {
         const std::uint64_t first = result.memory.first().reading.residentKilobytes;
         const std::uint64_t last = result.memory.last().reading.residentKilobytes;
-        check(last <= first + allowedGrowthKilobytes, "resident memory after warm-up grew by at most 20 MB (" +
-                                                          megabytes(last > first ? last - first : 0) + ")");
+        check(last <= first + allowedGrowthKilobytes, "resident memory after warm-up grew by at most 20 MiB (" +
+                                                          mebibytes(last > first ? last - first : 0) + ")");
     } else {
         check(false, "resident memory sampled at least twice");
     }
