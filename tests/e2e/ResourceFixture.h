@@ -67,7 +67,7 @@ protected:
     }
 
     /// The next notification: the oldest one kept, else the next line read.
-    std::string nextNotification(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    std::string nextNotification(std::chrono::milliseconds timeout = testSupport::hangGuard) {
         if (!notifications.empty()) {
             std::string first = std::move(notifications.front());
             notifications.erase(notifications.begin());

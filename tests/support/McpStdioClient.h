@@ -3,6 +3,8 @@
 // it signals and collects its exit status and standard error.
 #pragma once
 
+#include "support/HangGuard.h"
+
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -47,16 +49,16 @@ public:
 
     /// The next line of the child's standard output, or nothing when none
     /// arrives within `timeout` (or output ended).
-    std::optional<std::string> readLine(Duration timeout = Duration(5000));
+    std::optional<std::string> readLine(Duration timeout = hangGuard);
 
     /// Writes a request and returns the next output line.
-    std::optional<std::string> request(std::string_view line, Duration timeout = Duration(5000));
+    std::optional<std::string> request(std::string_view line, Duration timeout = hangGuard);
     /// Sends initialize for `version` and returns the reply line.
     std::optional<std::string> initialize(std::string_view version = "2025-11-25");
 
     void sendSignal(int signal);
     /// The exit status once the child ends within `timeout`.
-    std::optional<ExitStatus> waitForExit(Duration timeout = Duration(5000));
+    std::optional<ExitStatus> waitForExit(Duration timeout = hangGuard);
     /// True while the child has not ended (checked without waiting).
     bool isRunning();
     /// The child's process id (for reading its /proc entries).
@@ -67,7 +69,7 @@ public:
     /// The lines of standard error so far.
     std::vector<std::string> standardErrorLines();
     /// Waits until standard error holds at least `count` lines.
-    bool waitForStandardErrorLines(std::size_t count, Duration timeout = Duration(5000));
+    bool waitForStandardErrorLines(std::size_t count, Duration timeout = hangGuard);
 
 private:
     void drainStandardError();

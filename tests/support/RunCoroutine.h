@@ -2,6 +2,8 @@
 // instead of hanging when it does not finish in time.
 #pragma once
 
+#include "support/HangGuard.h"
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
@@ -12,10 +14,11 @@ namespace ombrix::testSupport {
 
 /// `function` returns an `awaitable<void>`. Its exceptions are rethrown here.
 /// Other work left on the context (a connection's reader) does not keep this
-/// waiting once the coroutine is done.
+/// waiting once the coroutine is done. The default limit outlasts the waits
+/// inside the coroutine, so that one of those reports what it waited for.
 template <typename Function>
 void runCoroutine(boost::asio::io_context& context, Function function,
-                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                  std::chrono::milliseconds limit = 2 * hangGuard) {
     bool finished = false;
     std::exception_ptr failure;
     boost::asio::co_spawn(context, std::move(function), [&](std::exception_ptr error) {

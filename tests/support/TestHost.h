@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/json/JsonValue.h"
+#include "support/HangGuard.h"
 #include "support/TemporaryDirectory.h"
 
 #include <chrono>
@@ -118,16 +119,16 @@ public:
     /// JSON is kept as a string value holding the line.
     [[nodiscard]] std::vector<JsonValue> receivedFrames() const;
     /// Waits until at least `count` frames have arrived; false on timeout.
-    bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout = hangGuard) const;
     /// How many connections have been accepted so far.
     [[nodiscard]] std::size_t connectionCount() const;
-    bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout = hangGuard) const;
     /// How many connections the host has closed so far, by its own doing or
     /// after the client went away.
     [[nodiscard]] std::size_t closedConnectionCount() const;
     /// Waits until at least `count` connections are closed: `closeConnection`
     /// only asks for a close, which happens on the host thread afterwards.
-    bool waitForClosedConnections(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool waitForClosedConnections(std::size_t count, std::chrono::milliseconds timeout = hangGuard) const;
 
     /// Text of a response frame with a result (line feed included).
     static std::string responseLine(const std::string& identifier, const JsonValue& result);

@@ -86,18 +86,16 @@ TEST_F(HostClientConnection, ARequestThatCannotBeEncodedFailsAfterConnecting) {
 TEST_F(HostClientConnection, NobodyListeningFailsAtOnceThenTheNextRequestConnects) {
     TestHost lateHost(TestHost::Options{.listen = false});
     client = makeClient(lateHost.socketPath());
-    run(
-        [&]() -> asio::awaitable<void> {
-            EXPECT_EQ(co_await failureOf(request("A")),
-                      "connect() failed (errno " + std::to_string(ENOENT) + ") \xE2\x80\x94 is Ombrix.app running?");
-            EXPECT_EQ(co_await failureOf(request("B")),
-                      "connect() failed (errno " + std::to_string(ENOENT) + ") \xE2\x80\x94 is Ombrix.app running?");
+    run([&]() -> asio::awaitable<void> {
+        EXPECT_EQ(co_await failureOf(request("A")),
+                  "connect() failed (errno " + std::to_string(ENOENT) + ") \xE2\x80\x94 is Ombrix.app running?");
+        EXPECT_EQ(co_await failureOf(request("B")),
+                  "connect() failed (errno " + std::to_string(ENOENT) + ") \xE2\x80\x94 is Ombrix.app running?");
 
-            lateHost.listen();
-            const MCPBridgeResponse response = co_await client->send(request("C"));
-            EXPECT_EQ(response.identifier, "C");
-        },
-        2s);
+        lateHost.listen();
+        const MCPBridgeResponse response = co_await client->send(request("C"));
+        EXPECT_EQ(response.identifier, "C");
+    });
     EXPECT_EQ(log.count("error") + log.count("warning"), 0u);
 }
 

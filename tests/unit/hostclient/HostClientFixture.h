@@ -2,6 +2,7 @@
 // real socket in a temporary directory, with its log lines captured.
 #pragma once
 
+#include "core/bridge/ContinuousClock.h"
 #include "core/bridge/HostClient.h"
 #include "core/bridge/HostClientError.h"
 #include "support/LogCapture.h"
@@ -53,9 +54,7 @@ protected:
     }
 
     /// Runs a test body written as a coroutine.
-    template <typename Body> void run(Body body, std::chrono::milliseconds limit = 10s) {
-        testSupport::runCoroutine(context, std::move(body), limit);
-    }
+    template <typename Body> void run(Body body) { testSupport::runCoroutine(context, std::move(body)); }
 
     /// Starts a send in a task of its own and returns where its outcome will land.
     std::shared_ptr<SendOutcome> startSend(MCPBridgeRequest bridgeRequest) {
@@ -91,7 +90,8 @@ protected:
     }
 
     /// Lets the loop run until `condition` holds; fails the test after `limit`.
-    static asio::awaitable<void> eventually(std::function<bool()> condition, std::chrono::milliseconds limit = 5s) {
+    static asio::awaitable<void> eventually(std::function<bool()> condition,
+                                            std::chrono::milliseconds limit = testSupport::hangGuard) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) {

@@ -37,19 +37,18 @@ TEST_F(HostClientWrites, LargeFramesQueuedTogetherArriveWholeAndInOrder) {
 TEST_F(HostClientWrites, AStalledHostCannotHoldARequestPastItsTimeout) {
     client = makeClient(host.socketPath(), 0.3);
     host.stallReading();
-    run(
-        [&]() -> asio::awaitable<void> {
-            const std::string failure =
-                co_await failureOf(request("BIG", "hierarchy.read", blob(8 * 1024 * 1024, 'x')));
-            EXPECT_TRUE(failure.starts_with("The Ombrix host did not answer within 0.3s.")) << failure;
+    run([&]() -> asio::awaitable<void> {
+        const auto sent = ContinuousClock::now();
+        const std::string failure = co_await failureOf(request("BIG", "hierarchy.read", blob(8 * 1024 * 1024, 'x')));
+        EXPECT_TRUE(failure.starts_with("The Ombrix host did not answer within 0.3s.")) << failure;
+        EXPECT_GE(ContinuousClock::now() - sent, 300ms);
 
-            // The half-written frame died with its connection; the next request
-            // starts clean on a new one.
-            host.resumeReading();
-            const MCPBridgeResponse response = co_await client->send(request("NEXT"));
-            EXPECT_EQ(response.identifier, "NEXT");
-        },
-        3s);
+        // The half-written frame died with its connection; the next request
+        // starts clean on a new one.
+        host.resumeReading();
+        const MCPBridgeResponse response = co_await client->send(request("NEXT"));
+        EXPECT_EQ(response.identifier, "NEXT");
+    });
     EXPECT_EQ(host.connectionCount(), 2u);
     const std::vector<JsonValue> frames = host.receivedFrames();
     ASSERT_EQ(frames.size(), 1u);

@@ -50,7 +50,8 @@ TEST(HostConnection, AFailureWhileHandlingALineEndsReadingAndIsReported) {
                                   "\n");
     testSupport::runCoroutine(context, [&]() -> asio::awaitable<void> {
         asio::steady_timer timer(co_await asio::this_coro::executor);
-        for (int waited = 0; listener.reports.empty() && waited < 5000; ++waited) {
+        const auto deadline = std::chrono::steady_clock::now() + testSupport::hangGuard;
+        while (listener.reports.empty() && std::chrono::steady_clock::now() < deadline) {
             timer.expires_after(1ms);
             co_await timer.async_wait(asio::use_awaitable);
         }

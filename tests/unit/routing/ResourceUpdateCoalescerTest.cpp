@@ -169,9 +169,9 @@ TEST_F(ResourceUpdateCoalescerTest, DestructionDropsPendingWindowsAndLetsTheLoop
     coalescer->note("ombrix://targets/demo/hierarchy");
     coalescer.reset();
     const auto start = std::chrono::steady_clock::now();
-    context.run_for(5s);
+    context.run_for(testSupport::hangGuard);
     EXPECT_TRUE(context.stopped()) << "run() did not run out of work";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testSupport::hangGuard);
     EXPECT_TRUE(deliveries->empty());
 }
 

@@ -29,9 +29,9 @@ protected:
         }
     }
 
-    /// Runs the loop until `lines` holds `count` lines, for at most two seconds.
+    /// Runs the loop until `lines` holds `count` lines.
     void runUntilWritten(const std::vector<std::string>& lines, std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        const auto deadline = std::chrono::steady_clock::now() + testSupport::hangGuard;
         context.restart();
         while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
             context.run_one_for(10ms);
