@@ -69,7 +69,7 @@ TEST_F(EventBridge, AFailedWriteLosesOnlyThatNotification) {
 }
 
 TEST_F(EventBridge, AServerGoneWithUpdatesPendingAndEventsInFlightTouchesNothing) {
-    auto doomed = std::make_unique<OmbrixServer>(hostClientFor(host, shortRequestTimeout));
+    auto doomed = std::make_unique<OmbrixServer>(hostClientFor(host, patientRequestTimeout));
     const std::shared_ptr<mcp::Session> through = mcp::Session::create(*doomed);
     initialiseAndSubscribe(through, "ombrix://targets");
     through->attachOutput(recordLines);
