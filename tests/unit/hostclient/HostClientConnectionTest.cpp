@@ -152,7 +152,7 @@ TEST_F(HostClientConnection, AFailedReadFailsEveryWaitingRequestAndTheNextReques
         co_await roundTrip();
         host.stallReading();
         const auto waiting = startSend(request("UNREAD"));
-        co_await pause(50ms); // the frame now sits unread at the host
+        co_await eventually([&] { return host.unreadByteCount() > 0; });
         host.closeConnection();
         co_await eventually([&] { return waiting->finished; });
         EXPECT_EQ(waiting->error, "MCPBridge socket read failed (errno " + std::to_string(ECONNRESET) + ").");
