@@ -128,8 +128,9 @@ TEST_F(HostClientConnection, ClosingAfterHalfALineFailsEveryWaitingRequestAndNon
             EXPECT_EQ(outcome->error, "Host MCPBridge closed the connection.");
         }
 
-        // The half line is gone: the first frame of the next connection decodes.
-        const MCPBridgeResponse response = co_await client->send(request("NEXT"));
+        // The half line is gone: the first frame of the next connection
+        // decodes. Its method outwaits the short timeout.
+        const MCPBridgeResponse response = co_await client->send(request("NEXT", "details.read"));
         EXPECT_EQ(response.identifier, "NEXT");
 
         // A request sent after the failed ones times out after them: once it

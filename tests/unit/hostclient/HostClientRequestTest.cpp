@@ -55,7 +55,10 @@ TEST_F(HostClientRequests, TimesOutWithTheConfiguredTimeoutAndDropsTheLateAnswer
         EXPECT_TRUE(log.contains("error", "Request LATE timed out after 0.15s with no response from the host."));
 
         host.respond("LATE", text("too late"));
-        co_await roundTrip(); // the connection stays usable
+        // The connection stays usable. A method that outwaits the short
+        // timeout, so that the answer comes first however busy the machine.
+        const MCPBridgeResponse response = co_await client->send(request("AFTER", "details.read"));
+        EXPECT_EQ(response.identifier, "AFTER");
         EXPECT_TRUE(log.contains("warning", "Received response with no matching request identifier: LATE"));
     });
     EXPECT_EQ(host.connectionCount(), 1u);

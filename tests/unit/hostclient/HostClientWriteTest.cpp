@@ -44,9 +44,10 @@ TEST_F(HostClientWrites, AStalledHostCannotHoldARequestPastItsTimeout) {
         EXPECT_GE(ContinuousClock::now() - sent, 300ms);
 
         // The half-written frame died with its connection; the next request
-        // starts clean on a new one.
+        // starts clean on a new one. Its method outwaits the short timeout,
+        // so that the answer comes first however busy the machine.
         host.resumeReading();
-        const MCPBridgeResponse response = co_await client->send(request("NEXT"));
+        const MCPBridgeResponse response = co_await client->send(request("NEXT", "details.read"));
         EXPECT_EQ(response.identifier, "NEXT");
     });
     EXPECT_EQ(host.connectionCount(), 2u);
