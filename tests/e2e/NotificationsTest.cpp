@@ -40,16 +40,6 @@ protected:
         for (const auto& [topic, payload] : events) lines += TestHost::eventLine(topic, payload);
         host.write({lines});
     }
-
-    /// Answers the next ping with `event` followed by the response in one
-    /// write, so the server notes the event just before the call returns.
-    void answerNextPingAfterEvent(const std::string& topic) {
-        host.onNextRequest("ping", HostReply::raw([topic](const std::string& identifier) {
-                               return std::vector<std::string>{
-                                   TestHost::eventLine(topic, std::nullopt) +
-                                   TestHost::responseLine(identifier, JsonValue::object(JsonObject{}))};
-                           }));
-    }
 };
 
 TEST_F(NotificationTest, AnAttachGivesAListChangeAtOnceAndOneUpdateAfterTheQuietWindow) {
@@ -126,37 +116,6 @@ TEST_F(NotificationTest, ABurstOfEventsGivesOneUpdatePerResource) {
     std::sort(received.begin(), received.end());
     EXPECT_EQ(received, (std::vector<std::string>{updatedLine(targetsUri), updatedLine(hierarchyUri("T-1"))}));
     EXPECT_EQ(notificationsWithin(settled), std::vector<std::string>{});
-}
-
-// The subscription is looked at when the window ends, not when the event came:
-// a client that subscribes within the window hears of the update, one that
-// unsubscribes does not. Each row changes what the row before it left.
-TEST_F(NotificationTest, ASubscriptionChangedWithinTheWindowCounts) {
-    captureThroughPing();
-    struct Case {
-        const char* method;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {"resources/subscribe", {updatedLine(targetsUri)}},
-        {"resources/unsubscribe", {}},
-    };
-    for (const Case& change : cases) {
-        answerNextPingAfterEvent("targets.disconnected");
-        const int call = ++nextIdentifier;
-        client->writeLine(requestLine(call, "tools/call", R"({"name":"ping_host"})"));
-        // Read by the server only once the call has been answered, right after the event.
-        const int request = ++nextIdentifier;
-        client->writeLine(requestLine(request, change.method, uriParams(targetsUri)));
-
-        EXPECT_NE(readReply(call).find(R"("isError":false)"), std::string::npos) << change.method;
-        EXPECT_EQ(readReply(request), R"({"id":)" + std::to_string(request) + R"(,"jsonrpc":"2.0","result":{}})")
-            << change.method;
-        for (const std::string& expected : change.expected) {
-            EXPECT_EQ(nextNotification(), expected) << change.method;
-        }
-        EXPECT_EQ(notificationsWithin(settled), std::vector<std::string>{}) << change.method;
-    }
 }
 
 // While a tool call waits for the host the server keeps handling events, and

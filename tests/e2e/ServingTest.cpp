@@ -17,6 +17,21 @@ using ExitStatus = McpStdioClient::ExitStatus;
 constexpr ExitStatus exitedCleanly{true, 0, 0};
 const std::string pingReply = R"({"id":1,"jsonrpc":"2.0","result":{}})";
 
+// A signal is taken on the server's loop some time after it is sent, and the
+// line handled after that is the last one read: pings until output ends, and
+// returns how many were answered, each checked.
+std::size_t pingUntilOutputEnds(McpStdioClient& client) {
+    std::size_t answered = 0;
+    const auto deadline = std::chrono::steady_clock::now() + testSupport::hangGuard;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::optional<std::string> reply = client.request(requestLine(1, "ping"));
+        if (!reply) break;
+        EXPECT_EQ(*reply, pingReply);
+        ++answered;
+    }
+    return answered;
+}
+
 const std::regex errorLogLine(
     R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4}|<unknown>) error [a-z.]+\.mcp\.lifecycle: \[[^\]]+\] Error handling stdio message: .+$)");
 
@@ -76,11 +91,9 @@ TEST_P(SignalWhileWaitingForInput, TheNextLineIsStillAnsweredThenTheProcessEnds)
     ASSERT_NE(client.initialize(), std::nullopt); // serving, and so the signals are taken over
     client.sendSignal(GetParam());
     EXPECT_EQ(client.waitForExit(McpStdioClient::Duration(300)), std::nullopt); // still waiting for input
-    EXPECT_EQ(client.request(requestLine(1, "ping")), pingReply);
+    // The ping written after the stop is never answered.
+    EXPECT_GE(pingUntilOutputEnds(client), 1u);
     EXPECT_EQ(client.waitForExit(), exitedCleanly);
-    // Nothing after the stop is read.
-    client.writeLine(requestLine(2, "ping"));
-    EXPECT_EQ(client.readLine(McpStdioClient::Duration(100)), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndInt, SignalWhileWaitingForInput, testing::Values(SIGTERM, SIGINT));
@@ -92,7 +105,7 @@ TEST(Serving, FurtherSignalsChangeNothing) {
     client.sendSignal(SIGINT);
     client.sendSignal(SIGTERM);
     EXPECT_EQ(client.waitForExit(McpStdioClient::Duration(300)), std::nullopt);
-    EXPECT_EQ(client.request(requestLine(1, "ping")), pingReply);
+    EXPECT_GE(pingUntilOutputEnds(client), 1u);
     EXPECT_EQ(client.waitForExit(), exitedCleanly);
 }
 
@@ -109,8 +122,12 @@ TEST(Serving, ABlankLineAfterASignalEndsServing) {
     McpStdioClient client(OMBRIX_MCP_BINARY);
     ASSERT_NE(client.initialize(), std::nullopt);
     client.sendSignal(SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    client.writeRaw("\n");
+    // Blank lines until one is handled after the signal has been taken.
+    const auto deadline = std::chrono::steady_clock::now() + testSupport::hangGuard;
+    while (client.isRunning() && std::chrono::steady_clock::now() < deadline) {
+        client.writeRaw("\n");
+        client.waitForExit(McpStdioClient::Duration(20));
+    }
     EXPECT_EQ(client.waitForExit(), exitedCleanly);
     EXPECT_EQ(client.readLine(McpStdioClient::Duration(100)), std::nullopt);
 }

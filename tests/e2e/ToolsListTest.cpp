@@ -20,12 +20,17 @@ std::string quoted(std::string_view raw) { return compact(JsonValue::string(std:
 
 class ToolsList : public testing::Test {
 protected:
+    // Runs again for every repetition of the suite (--gtest_repeat): starts afresh.
     static void SetUpTestSuite() {
+        order_.clear();
+        tools_.clear();
         McpStdioClient client(OMBRIX_MCP_BINARY);
         client.initialize();
         const auto reply = client.request(requestLine(1, "tools/list"));
-        ASSERT_TRUE(reply);
-        replyText_ = new std::string(*reply);
+        // Without a reply every test fails on the empty catalog; a failed
+        // assertion here would only have them reported as skipped.
+        if (!reply) return;
+        replyText_ = *reply;
         const JsonValue parsed = parseJson(*reply);
         for (const JsonValue& tool : member(member(parsed, "result"), "tools").asArray()) {
             order_.push_back(member(tool, "name").asString());
@@ -39,7 +44,7 @@ protected:
         return member(member(schema(toolName), "properties"), parameter);
     }
 
-    static inline std::string* replyText_ = nullptr;
+    static inline std::string replyText_;
     static inline std::vector<std::string> order_;
     static inline std::map<std::string, JsonValue> tools_;
 };
@@ -105,7 +110,7 @@ TEST_F(ToolsList, NumbersAreListedAsNumberAndRecordsAsString) {
             << toolName << "." << parameter;
     }
     EXPECT_EQ(compact(member(property("modify_attribute", "value"), "type")), R"("string")");
-    EXPECT_EQ(replyText_->find(R"("integer")"), std::string::npos);
+    EXPECT_EQ(replyText_.find(R"("integer")"), std::string::npos);
 }
 
 TEST_F(ToolsList, OnlyTheDeclaredDefaultsAreListed) {

@@ -4,7 +4,6 @@
 // frames the host received show what reached the host.
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
 
@@ -309,9 +308,17 @@ describe('ombrix-mcp tools through the MCP client SDK', () => {
   });
 
   it('after the host closed the connection, the next call connects again', async () => {
+    // A call waiting for an answer ends with the connection, so the server has
+    // seen the close before the next call.
+    await session.host.answer('ping', [{ noAnswer: true }, hostScript.methods.ping]);
+    const start = session.host.frames.length;
+    const waiting = call('ping_host', {});
+    await session.host.framesAfter(start, 1);
     await session.host.command({ command: 'close' });
-    // Gives the server a moment to see the end of the connection.
-    await sleep(100);
+    const closed = (await waiting).result;
+    assert.equal(closed.isError, true);
+    assert.deepEqual(closed.content, [{ type: 'text', text: 'Host MCPBridge closed the connection.' }]);
+
     const { result } = await call('ping_host', {});
     assert.equal(result.isError, false, JSON.stringify(result.content));
     assert.deepEqual(result.content, [{ type: 'text', text: 'Host MCPBridge alive (Ombrix 2.4 (build 7/1)).' }]);

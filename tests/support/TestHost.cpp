@@ -120,6 +120,12 @@ bool TestHost::waitForClosedConnections(std::size_t count, std::chrono::millisec
     return server_->waitForClosedConnections(count, timeout);
 }
 
+std::size_t TestHost::unreadByteCount() const {
+    std::size_t count = 0;
+    server_->onHostThread([&] { count = server_->unreadByteCountOnNewest(); });
+    return count;
+}
+
 std::string TestHost::responseLine(const std::string& identifier, const JsonValue& result) {
     const JsonValue frame =
         JsonValue::object({{"kind", text("response")}, {"id", text(identifier)}, {"result", result}});

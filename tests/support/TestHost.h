@@ -129,6 +129,9 @@ public:
     /// Waits until at least `count` connections are closed: `closeConnection`
     /// only asks for a close, which happens on the host thread afterwards.
     bool waitForClosedConnections(std::size_t count, std::chrono::milliseconds timeout = hangGuard) const;
+    /// How many bytes wait unread on the newest connection: while reading is
+    /// stalled, what the client has written meanwhile.
+    [[nodiscard]] std::size_t unreadByteCount() const;
 
     /// Text of a response frame with a result (line feed included).
     static std::string responseLine(const std::string& identifier, const JsonValue& result);

@@ -66,6 +66,8 @@ void TestHost::Server::setStalled(bool stalled) {
     resumed_.expires_at(asio::steady_timer::time_point::max());
 }
 
+std::size_t TestHost::Server::unreadByteCountOnNewest() const { return newestOpenConnection()->socket.available(); }
+
 asio::awaitable<void> TestHost::Server::acceptConnections() {
     for (;;) {
         error_code error;

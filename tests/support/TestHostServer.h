@@ -46,6 +46,7 @@ public:
     void writeToNewest(std::vector<std::string> writes, bool closeAfterwards);
     void refuseFurtherDataOnNewest();
     void setStalled(bool stalled);
+    [[nodiscard]] std::size_t unreadByteCountOnNewest() const;
 
     // Any thread.
     [[nodiscard]] std::vector<JsonValue> receivedFrames() const;

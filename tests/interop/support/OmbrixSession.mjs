@@ -15,8 +15,9 @@ import {
 
 import { TestHostProcess } from './TestHostProcess.mjs';
 
-/// Short, so that an answer the SDK never matches fails the test quickly.
-export const requestOptions = { timeout: 5000 };
+/// Only a guard against an answer that never comes: a busy machine can take
+/// many times longer than a quiet one.
+export const requestOptions = { timeout: 30000 };
 
 function requiredEnvironment(name) {
   const value = process.env[name];
@@ -73,7 +74,7 @@ export class OmbrixSession {
 
   /// Resolves with the first notification after the first `start` ones that
   /// `matches`; rejects when none comes within `limitMilliseconds`.
-  notificationAfter(start, matches, limitMilliseconds = 3000) {
+  notificationAfter(start, matches, limitMilliseconds = 30000) {
     return new Promise((resolve, reject) => {
       const check = () => {
         const found = this.notifications.slice(start).find(matches);

@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 
-const waitLimitMilliseconds = 5000;
+const waitLimitMilliseconds = 30000;
 
 export class TestHostProcess {
   /// Starts the program on `socketPath` with `script` (see hostFixtures.mjs)

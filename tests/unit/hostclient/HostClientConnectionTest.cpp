@@ -1,5 +1,6 @@
 #include "HostClientFixture.h"
 
+#include "core/bridge/HostClientMessages.h"
 #include "core/json/DecodingError.h"
 
 #include <cerrno>
@@ -111,7 +112,9 @@ TEST_F(HostClientConnection, AfterTheHostClosesTheNextRequestReconnects) {
 }
 
 TEST_F(HostClientConnection, ClosingAfterHalfALineFailsEveryWaitingRequestAndNoneTimesOutLater) {
-    client = makeClient(host.socketPath(), 0.3);
+    // Long enough for the close to come first on a busy machine; short enough
+    // to wait past.
+    client = makeClient(host.socketPath(), 1.0);
     host.onMethod("slow", HostReply::none());
     host.onNextRequest("half", HostReply::raw([](const std::string& identifier) {
                                    return std::vector<std::string>{R"({"kind":"response","id":")" + identifier};
@@ -125,12 +128,17 @@ TEST_F(HostClientConnection, ClosingAfterHalfALineFailsEveryWaitingRequestAndNon
             EXPECT_EQ(outcome->error, "Host MCPBridge closed the connection.");
         }
 
-        // The half line is gone: the first frame of the next connection decodes.
-        const MCPBridgeResponse response = co_await client->send(request("NEXT"));
+        // The half line is gone: the first frame of the next connection
+        // decodes. Its method outwaits the short timeout.
+        const MCPBridgeResponse response = co_await client->send(request("NEXT", "details.read"));
         EXPECT_EQ(response.identifier, "NEXT");
-        co_await pause(500ms); // past the timeouts the failed requests had
+
+        // A request sent after the failed ones times out after them: once it
+        // has, any timer the failed requests left would have gone off.
+        EXPECT_EQ(co_await failureOf(request("LAST", "slow")), hostclient::requestTimedOut(1.0));
     });
-    EXPECT_EQ(log.count("error"), 0u);
+    EXPECT_EQ(log.count("error"), 1u);
+    EXPECT_TRUE(log.contains("error", hostclient::requestTimedOutLog("LAST", 1.0)));
     EXPECT_EQ(log.count("warning"), 0u);
     EXPECT_EQ(host.connectionCount(), 2u);
 }
@@ -145,7 +153,7 @@ TEST_F(HostClientConnection, AFailedReadFailsEveryWaitingRequestAndTheNextReques
         co_await roundTrip();
         host.stallReading();
         const auto waiting = startSend(request("UNREAD"));
-        co_await pause(50ms); // the frame now sits unread at the host
+        co_await eventually([&] { return host.unreadByteCount() > 0; });
         host.closeConnection();
         co_await eventually([&] { return waiting->finished; });
         EXPECT_EQ(waiting->error, "MCPBridge socket read failed (errno " + std::to_string(ECONNRESET) + ").");

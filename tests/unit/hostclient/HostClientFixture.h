@@ -46,7 +46,10 @@ protected:
     TestHost host;
     std::unique_ptr<HostClient> client = makeClient(host.socketPath());
 
-    std::unique_ptr<HostClient> makeClient(std::string socketPath, double requestTimeout = 5.0,
+    /// Long enough that a host's answer always comes first, however busy the machine.
+    static constexpr double patientTimeout = 30.0;
+
+    std::unique_ptr<HostClient> makeClient(std::string socketPath, double requestTimeout = patientTimeout,
                                            std::size_t maximumFrameLength = defaultMaximumLineLength) {
         return std::make_unique<HostClient>(
             context.get_executor(),

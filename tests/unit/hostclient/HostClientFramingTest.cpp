@@ -52,10 +52,13 @@ TEST_F(HostClientFraming, EmptyLinesAndCarriageReturnsAreHarmless) {
 }
 
 TEST_F(HostClientFraming, AResponseLineOfTwentyMegabytesArrivesWhole) {
+    // Without a request timeout: only the test's own guard limits how long a
+    // sanitizer build may take to write and read the line.
+    client = makeClient(host.socketPath(), 0.0);
     const std::string image(20 * 1024 * 1024, 'Q');
-    host.onMethod("screenshot.read", HostReply::result(JsonValue::object({{"data", text(image)}})));
+    host.onMethod("hierarchy.read", HostReply::result(JsonValue::object({{"data", text(image)}})));
     std::optional<MCPBridgeResponse> response;
-    run([&]() -> asio::awaitable<void> { response = co_await client->send(request("A", "screenshot.read")); });
+    run([&]() -> asio::awaitable<void> { response = co_await client->send(request("A", "hierarchy.read")); });
     ASSERT_TRUE(response && response->result && response->result->isObject());
     const JsonValue* data = response->result->asObject().find("data");
     ASSERT_NE(data, nullptr);
@@ -69,7 +72,7 @@ std::string responseLineOfLength(const std::string& identifier, std::size_t leng
 }
 
 TEST_F(HostClientFraming, AFrameOfExactlyTheBoundIsAnswered) {
-    client = makeClient(host.socketPath(), 5.0, 1024);
+    client = makeClient(host.socketPath(), patientTimeout, 1024);
     host.onNextRequest("ping", HostReply::raw([](const std::string& identifier) {
                            return std::vector<std::string>{responseLineOfLength(identifier, 1024)};
                        }));

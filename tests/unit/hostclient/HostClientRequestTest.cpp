@@ -48,12 +48,17 @@ TEST_F(HostClientRequests, TimesOutWithTheConfiguredTimeoutAndDropsTheLateAnswer
     client = makeClient(host.socketPath(), 0.15);
     host.onMethod("slow", HostReply::none());
     run([&]() -> asio::awaitable<void> {
+        const auto sent = ContinuousClock::now();
         EXPECT_EQ(co_await failureOf(request("LATE", "slow")),
                   "The Ombrix host did not answer within 0.15" + timeoutTail);
+        EXPECT_GE(ContinuousClock::now() - sent, 150ms);
         EXPECT_TRUE(log.contains("error", "Request LATE timed out after 0.15s with no response from the host."));
 
         host.respond("LATE", text("too late"));
-        co_await roundTrip(); // the connection stays usable
+        // The connection stays usable. A method that outwaits the short
+        // timeout, so that the answer comes first however busy the machine.
+        const MCPBridgeResponse response = co_await client->send(request("AFTER", "details.read"));
+        EXPECT_EQ(response.identifier, "AFTER");
         EXPECT_TRUE(log.contains("warning", "Received response with no matching request identifier: LATE"));
     });
     EXPECT_EQ(host.connectionCount(), 1u);
@@ -63,9 +68,11 @@ TEST_F(HostClientRequests, TimesOutWithTheConfiguredTimeoutAndDropsTheLateAnswer
 // whatever the configured timeout; every other method waits the configured one.
 TEST_F(HostClientRequests, SlowMethodsOutwaitTheConfiguredTimeout) {
     client = makeClient(host.socketPath(), 0.1);
-    for (const std::string method : {"details.read", "screenshot.read", "hierarchy.refresh", "attributes.read"}) {
+    for (const std::string method : {"details.read", "screenshot.read", "hierarchy.refresh"}) {
         host.onMethod(method, HostReply::result(text("late")).after(300ms));
     }
+    // Never answered, so that only its timeout can end it, however late the loop gets to it.
+    host.onMethod("attributes.read", HostReply::none());
     run([&]() -> asio::awaitable<void> {
         const auto details = startSend(request("D", "details.read"));
         const auto screenshot = startSend(request("S", "screenshot.read"));
@@ -102,8 +109,10 @@ TEST_F(HostClientRequests, AnAnswerThatFailsToDecodeLeavesTheRequestWaitingUntil
                                                       R"(","error":{"code":"modify.readOnly"}})" + "\n"};
                   }));
     run([&]() -> asio::awaitable<void> {
+        const auto sent = ContinuousClock::now();
         EXPECT_EQ(co_await failureOf(request("B", "broken")),
                   "The Ombrix host did not answer within 0.3" + timeoutTail);
+        EXPECT_GE(ContinuousClock::now() - sent, 300ms);
     });
     EXPECT_EQ(log.count("error", "Failed to decode response frame: "), 1u);
     EXPECT_TRUE(log.contains("error", "Request B timed out after 0.3s with no response from the host."));

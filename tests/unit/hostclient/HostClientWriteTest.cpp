@@ -1,7 +1,6 @@
 #include "HostClientFixture.h"
 
 #include <cerrno>
-#include <thread>
 
 namespace ombrix {
 namespace {
@@ -44,9 +43,10 @@ TEST_F(HostClientWrites, AStalledHostCannotHoldARequestPastItsTimeout) {
         EXPECT_GE(ContinuousClock::now() - sent, 300ms);
 
         // The half-written frame died with its connection; the next request
-        // starts clean on a new one.
+        // starts clean on a new one. Its method outwaits the short timeout,
+        // so that the answer comes first however busy the machine.
         host.resumeReading();
-        const MCPBridgeResponse response = co_await client->send(request("NEXT"));
+        const MCPBridgeResponse response = co_await client->send(request("NEXT", "details.read"));
         EXPECT_EQ(response.identifier, "NEXT");
     });
     EXPECT_EQ(host.connectionCount(), 2u);
@@ -77,9 +77,10 @@ TEST_F(HostClientWrites, WritingToAVanishedHostFailsTheRequestAndTheProcessLives
     run([&]() -> asio::awaitable<void> {
         co_await roundTrip();
         host.closeConnection();
-        // Give the host time to close while this loop is held, so the client
-        // writes before it has read the end of the connection.
-        std::this_thread::sleep_for(50ms);
+        // The host closes while this loop is held, so the client writes before
+        // it has read the end of the connection. A frame that reached the host
+        // before its close would come back as a reset instead.
+        EXPECT_TRUE(host.waitForClosedConnections(1));
         const std::string failure = co_await failureOf(request("GONE"));
         EXPECT_TRUE(failure == "write() failed (errno " + std::to_string(EPIPE) + ")" ||
                     failure == "Host MCPBridge closed the connection.")

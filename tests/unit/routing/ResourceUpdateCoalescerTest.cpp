@@ -37,9 +37,10 @@ struct Delivery {
     Instant at;
 };
 
-// Windows are long enough that the gaps a test leaves between notes stay well
-// inside them on a loaded machine; assertions check order and "not before the
-// window", never how late.
+// Nothing here counts on the loop keeping pace: a note that must come before a
+// window ends is made by a timer on the windows' own clock that is due
+// earlier, and the loop takes such timers in the order they are due.
+// Assertions check order and "not before the window", never how late.
 class ResourceUpdateCoalescerTest : public ::testing::Test {
 protected:
     asio::io_context context;
@@ -71,16 +72,21 @@ TEST_F(ResourceUpdateCoalescerTest, BurstOfNotesForOneURIGivesOneDeliveryAWindow
     constexpr auto window = 150ms;
     const auto coalescer = makeCoalescer(window, recorder());
     Instant lastNote;
-    run([&]() -> asio::awaitable<void> {
-        coalescer->note("ombrix://targets");
-        coalescer->note("ombrix://targets");
-        coalescer->note("ombrix://targets");
-        for (int round = 0; round < 3; ++round) {
-            co_await pause(20ms);
+    // The later notes, each due before the window it restarts can end.
+    const Instant start = ContinuousClock::now();
+    std::vector<std::unique_ptr<ContinuousTimer>> laterNotes;
+    for (int round = 1; round <= 3; ++round) {
+        laterNotes.push_back(std::make_unique<ContinuousTimer>(context, start + round * 20ms));
+        laterNotes.back()->async_wait([&](const boost::system::error_code&) {
             lastNote = ContinuousClock::now();
             coalescer->note("ombrix://targets");
-        }
-        EXPECT_EQ(coalescer->pendingCount(), 1u);
+            EXPECT_EQ(coalescer->pendingCount(), 1u);
+        });
+    }
+    coalescer->note("ombrix://targets");
+    coalescer->note("ombrix://targets");
+    coalescer->note("ombrix://targets");
+    run([&]() -> asio::awaitable<void> {
         co_await eventually([&] { return !deliveries->empty(); });
         EXPECT_EQ(coalescer->pendingCount(), 0u);
         co_await pause(window + 50ms); // room for a wrongly repeated delivery
@@ -146,14 +152,16 @@ TEST_F(ResourceUpdateCoalescerTest, NoteRightAsTheWindowEndsRestartsTheWindow) {
     constexpr auto window = 50ms;
     const auto coalescer = makeCoalescer(window, recorder());
     Instant secondNote;
-    coalescer->note("ombrix://targets");
-    // Expires just before the window; both completions are queued together
-    // once the loop wakes from the block below, this one first.
+    // Armed before the first note, so it is due before that note's window
+    // ends however long the thread is held between the two. Both completions
+    // are queued together once the loop wakes from the block below, this one
+    // first.
     ContinuousTimer renote(context, window - 10ms);
     renote.async_wait([&](const boost::system::error_code&) {
         secondNote = ContinuousClock::now();
         coalescer->note("ombrix://targets");
     });
+    coalescer->note("ombrix://targets");
     asio::post(context, [window] { std::this_thread::sleep_for(window + 30ms); });
     run([&]() -> asio::awaitable<void> {
         co_await eventually([&] { return !deliveries->empty(); });

@@ -1,6 +1,6 @@
 // The server object in process: its host client on the test thread's
-// io_context with a short request timeout, a test host behind it, and one
-// session to call tools through as the session layer would.
+// io_context, a test host behind it, and one session to call tools through as
+// the session layer would.
 #pragma once
 
 #include "core/bridge/HostClient.h"
@@ -25,13 +25,19 @@ using testSupport::TestHost;
 
 class ServerTest : public ::testing::Test {
 protected:
-    /// Requests sent without a timeout of their own wait this long.
+    /// Long enough that a host's answer always comes first, however busy the machine.
+    static constexpr double patientRequestTimeout = 30.0;
+    /// For tests whose host does not answer.
     static constexpr double shortRequestTimeout = 0.3;
+
+    /// `requestTimeout` is how long the server's requests wait, those without
+    /// a timeout of their own.
+    explicit ServerTest(double requestTimeout = patientRequestTimeout) : server(hostClientFor(host, requestTimeout)) {}
 
     boost::asio::io_context context;
     testSupport::LogCapture log;
     TestHost host;
-    OmbrixServer server{hostClientFor(host, shortRequestTimeout)};
+    OmbrixServer server;
     std::shared_ptr<mcp::Session> session = mcp::Session::create(server);
 
     std::unique_ptr<HostClient> hostClientFor(const TestHost& target, double requestTimeout) {

@@ -2,6 +2,7 @@
 // tool waits with, and when the session is captured.
 #include "ServerFixture.h"
 
+#include "core/bridge/ContinuousClock.h"
 #include "core/bridge/HostClientMessages.h"
 #include "core/snapshots/UtcTimestamp.h"
 
@@ -13,6 +14,11 @@ namespace {
 using namespace std::chrono_literals;
 
 using ToolDispatch = ServerTest;
+
+class ToolDispatchWithAShortTimeout : public ServerTest {
+protected:
+    ToolDispatchWithAShortTimeout() : ServerTest(shortRequestTimeout) {}
+};
 
 TEST_F(ToolDispatch, FindsToolsOnlyByTheirExactExposedName) {
     EXPECT_EQ(errorOf("PING_HOST"), "The tool 'PING_HOST' was not found on the server");
@@ -29,7 +35,7 @@ TEST_F(ToolDispatch, FindsToolsOnlyByTheirExactExposedName) {
 
 // The slow methods wait 30 seconds whatever the configured timeout; the others
 // wait the configured one.
-TEST_F(ToolDispatch, SlowMethodsOutwaitTheConfiguredTimeout) {
+TEST_F(ToolDispatchWithAShortTimeout, SlowMethodsOutwaitTheConfiguredTimeout) {
     const auto late = 700ms;
     host.onMethod("hierarchy.refresh",
                   HostReply::result(parseJson(R"({"targetIdentifier":"t","rootObjectIdentifiers":[],"nodeCount":1,
@@ -41,9 +47,8 @@ TEST_F(ToolDispatch, SlowMethodsOutwaitTheConfiguredTimeout) {
         "sourcePixelHeight":0,"byteCount":0,"frame":{"x":0,"y":0,"width":0,"height":0},"servedFromCache":false,
         "containsSecureContent":false})"))
                                          .after(late));
-    host.onMethod(
-        "attributes.read",
-        HostReply::result(parseJson(R"({"groups":[],"detailsCached":false,"secureContent":false})")).after(late));
+    // Never answered, so that only its timeout can end it, however late the loop gets to it.
+    host.onMethod("attributes.read", HostReply::none());
 
     EXPECT_EQ(callText("refresh_hierarchy", R"({"targetIdentifier":"t"})"),
               R"({"content":[{"text":"{\"durationMilliseconds\":5,\"nodeCount\":1,\"previousNodeCount\":1,)"
@@ -56,8 +61,10 @@ TEST_F(ToolDispatch, SlowMethodsOutwaitTheConfiguredTimeout) {
     EXPECT_EQ(callText("take_screenshot", R"({"targetIdentifier":"t"})"),
               R"({"content":[{"data":"","mimeType":"image/png","type":"image"}],"isError":false})");
 
+    const auto called = ContinuousClock::now();
     EXPECT_EQ(errorOf("read_attributes", R"({"targetIdentifier":"t","objectIdentifier":"0x1"})"),
               hostclient::requestTimedOut(shortRequestTimeout));
+    EXPECT_GE(ContinuousClock::now() - called, std::chrono::duration<double>(shortRequestTimeout));
 }
 
 TEST_F(ToolDispatch, TheSessionIsCapturedByTheFirstHostReachingCallEvenWhenItFails) {
@@ -88,10 +95,9 @@ TEST_F(ToolDispatch, TheCaptureStepRunsBeforeAnUnreachableHostFails) {
 
 // The capture time is read once the tree has arrived, not before the refresh.
 TEST_F(ToolDispatch, CaptureTimeFollowsTheHostsAnswer) {
-    OmbrixServer patient(hostClientFor(host, 5.0));
     host.onMethod("hierarchy.read", HostReply::result(parseJson(R"({"roots":[]})")).after(1100ms));
     const auto start = std::chrono::system_clock::now();
-    const JsonValue result = callOn(patient, "capture_snapshot", R"({"targetIdentifier":"t","refreshFirst":false})");
+    const JsonValue result = call("capture_snapshot", R"({"targetIdentifier":"t","refreshFirst":false})");
     const JsonValue* structured = result.asObject().find("structuredContent");
     ASSERT_NE(structured, nullptr) << toJsonText(result);
     const std::string capturedAt = structured->asObject().find("snapshot")->asObject().find("capturedAt")->asString();
