@@ -194,7 +194,9 @@ TEST(BackgroundLineWriter, ALineLongerThanTheBoundIsWrittenWholeWhenThereIsRoom)
     std::string written;
     std::thread reader([&written, input = pipeEnds[0]] { written = readUntilEnd(input); });
     {
-        const BackgroundLineWriter writer(pipeEnds[1]);
+        // The reader keeps up, but on a busy machine it may not run for a
+        // while: the stall limit only guards against a hang here.
+        const BackgroundLineWriter writer(pipeEnds[1], BackgroundLineWriter::defaultMaximumQueuedBytes, 1min);
         writer.sink()(longLine);
         writer.drain();
         writer.sink()(longLine);
