@@ -93,7 +93,7 @@ struct BackgroundLineWriter::State {
                 if (entry.droppedCount == 0 && waitingBytes < maximumQueuedBytes) queueDroppedCount();
             }
             if (entry.droppedCount != 0) entry.line = droppedLinesNote(entry.droppedCount);
-            const bool written = writeWhole(entry.line);
+            const bool written = endFragment() && writeWhole(entry.line);
             {
                 std::lock_guard lock(mutex);
                 writing = false;
@@ -105,15 +105,26 @@ struct BackgroundLineWriter::State {
         }
     }
 
+    // A line given up part way leaves its first bytes behind: they get a line
+    // feed of their own, so that what comes next is not glued to them. Without
+    // it, what comes next is not written either.
+    bool endFragment() {
+        if (!fragmentLeft) return true;
+        fragmentLeft = !writeWhole("\n");
+        return !fragmentLeft;
+    }
+
     // False when the descriptor failed, the line given up part way or whole. A
     // non-blocking descriptor, as a parent may hand over, is waited on as a
     // blocking one would block.
     bool writeWhole(std::string_view line) {
+        const std::size_t size = line.size();
         while (!line.empty()) {
             const ssize_t written = ::write(fileDescriptor, line.data(), std::min(line.size(), writeSize));
             if (written < 0) {
                 if (errno == EINTR) continue;
                 if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable()) continue;
+                if (line.size() < size) fragmentLeft = true;
                 return false;
             }
             line.remove_prefix(static_cast<std::size_t>(written));
@@ -194,6 +205,8 @@ struct BackgroundLineWriter::State {
     std::uint64_t writtenBytes = 0;
     bool writing = false;
     bool stopping = false;
+    // The writer thread's own: the last write given up left part of a line.
+    bool fragmentLeft = false;
 };
 
 BackgroundLineWriter::BackgroundLineWriter(int fileDescriptor, std::size_t maximumQueuedBytes,

@@ -43,8 +43,9 @@ public:
     /// dropped and counted; once the descriptor takes lines again, a warning
     /// line gives the count. One thread writes the lines one after the other,
     /// so they never interleave mid-line; a line goes out in one write, but
-    /// for one over 64 KiB to a pipe or a terminal. Once the writer is gone,
-    /// the sink drops what it gets.
+    /// for one over 64 KiB to a pipe or a terminal. A line given up part way
+    /// gets a line feed before anything else is written. Once the writer is
+    /// gone, the sink drops what it gets.
     [[nodiscard]] LogSink sink() const;
 
     /// Waits until every queued line is written, or until the descriptor has

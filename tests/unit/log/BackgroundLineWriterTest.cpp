@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <regex>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -237,6 +239,59 @@ TEST(BackgroundLineWriter, ALongLineReadSlowlyAtExitGoesOutWhole) {
     reader.join();
     close(pipeEnds[0]);
     EXPECT_TRUE(written == longLine + "after\n") << written.size() << " bytes";
+}
+
+// A file that takes part of a line and then refuses the rest (here past the
+// process's file size limit; a full disk does the same) and later takes lines
+// again: the fragment ends with a line feed of its own, the note counts the
+// line, and the next line starts a line. Run in a child process, which alone
+// gets the limit.
+TEST(BackgroundLineWriter, AFragmentLeftByAFailedWriteIsNotGluedToWhatFollows) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "only Linux is known to write up to the file size limit and refuse the rest";
+#endif
+    char path[] = "/tmp/ombrix-log-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    unlink(path);
+    constexpr rlim_t fileSizeLimit = 4096;
+    const std::string firstLine = "before\n";
+    const std::string cutLine = std::string(8192, 'c') + "\n";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit original{};
+        getrlimit(RLIMIT_FSIZE, &original);
+        rlimit lowered = original;
+        lowered.rlim_cur = fileSizeLimit;
+        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) _exit(2);
+        {
+            const BackgroundLineWriter writer(file, smallBound, 1min);
+            writer.sink()(firstLine);
+            writer.sink()(cutLine);
+            writer.drain();
+            if (setrlimit(RLIMIT_FSIZE, &original) != 0) _exit(3);
+            writer.sink()("after\n");
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+    const std::string written = readUntilEnd(file);
+    close(file);
+    const std::vector<std::string> lines = linesOf(written);
+    ASSERT_EQ(lines.size(), 4u) << written.substr(0, 80);
+    EXPECT_EQ(lines[0], "before");
+    EXPECT_TRUE(lines[1] == cutLine.substr(0, fileSizeLimit - firstLine.size())) << lines[1].size() << " bytes";
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[2], match, notePattern)) << lines[2];
+    EXPECT_EQ(match[1].str(), "1");
+    EXPECT_EQ(lines[3], "after");
 }
 
 // A reader that keeps reading, however slowly, holds the exit up to the drain
