@@ -286,15 +286,15 @@ struct SlowReader {
     // The pace: what one read takes and the pause after it. Chosen so that a
     // write that shows its progress only by returning (a 64 KiB piece, or a
     // socket that wakes its writer once three quarters of its buffer have
-    // drained) returns later than the stall limit, while the reader's own
-    // progress shows several times within it.
+    // drained) returns later than the stall limit whatever the machine's load,
+    // while the reader's own progress shows several times within it.
     std::size_t chunk;
     std::chrono::milliseconds pause;
 };
 
 void PrintTo(const SlowReader& reader, std::ostream* out) { *out << reader.name; }
 
-constexpr auto slowReaderStallLimit = 600ms;
+constexpr auto slowReaderStallLimit = 2s;
 
 class AtExit : public testing::TestWithParam<SlowReader> {};
 
@@ -354,13 +354,14 @@ TEST_P(AtExit, AReaderThatStopsEndsTheWaitAtTheStallLimit) {
 
 INSTANTIATE_TEST_SUITE_P(SlowReaders, AtExit,
                          testing::Values(
-                             // A 64 KiB piece would take 0.8 s; each read wakes the writer.
-                             SlowReader{"Pipe", Channel::pipe, 192 << 10, 4096, 50ms},
-                             // The socket's writer would wake after 0.8 s; its send queue shrinks
-                             // with every 36 KiB or so read.
-                             SlowReader{"UnixSocket", Channel::unixSocket, 512 << 10, 8192, 40ms},
-                             // A 64 KiB piece would take 0.8 s; each read of a full 4 KiB wakes the writer.
-                             SlowReader{"Terminal", Channel::terminal, 192 << 10, 4096, 50ms}),
+                             // A 64 KiB piece would take 2.4 s at least; each read wakes the writer.
+                             SlowReader{"Pipe", Channel::pipe, 192 << 10, 4096, 150ms},
+                             // The socket's writer would wake after 2.2 s at least (some
+                             // 147 KiB read); its send queue shrinks with every 36 KiB or so.
+                             SlowReader{"UnixSocket", Channel::unixSocket, 512 << 10, 8192, 120ms},
+                             // A 64 KiB piece would take 2.4 s at least; each read of a full 4 KiB
+                             // wakes the writer.
+                             SlowReader{"Terminal", Channel::terminal, 192 << 10, 4096, 150ms}),
                          [](const testing::TestParamInfo<SlowReader>& reader) {
                              return std::string(reader.param.name);
                          });
@@ -525,6 +526,12 @@ TEST(BackgroundLineWriter, EndsWhileItsDescriptorIsNotReadAndDropsLaterLines) {
         const BackgroundLineWriter writer(pipeEnds[1], smallBound, 10ms);
         outliving = writer.sink();
         for (int index = 0; index < floodLineCount; ++index) outliving(floodLine(index));
+        // Ended once its thread has begun writing: on a busy machine the
+        // thread may not have run at all within the stall limit.
+        for (int unread = 0; unread < static_cast<int>(floodLine(0).size());) {
+            ASSERT_EQ(ioctl(pipeEnds[0], FIONREAD, &unread), 0);
+            if (unread < static_cast<int>(floodLine(0).size())) std::this_thread::sleep_for(1ms);
+        }
     }
     outliving("after\n");
 
