@@ -6,12 +6,21 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__APPLE__)
+#include <mach/mach.h>
+#endif
 
 namespace ombrix {
 
@@ -23,12 +32,80 @@ std::string droppedLinesNote(std::uint64_t count) {
     return formatLogLine(currentLocalTimeText(), LogLevel::warning, "", Logger::defaultModule, message);
 }
 
+// The most one write asks for: macOS refuses a count over INT_MAX.
+constexpr std::size_t largestWrite = std::size_t{1} << 30;
+
+bool isRegularFile(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The bytes the descriptor holds that its reader has not taken, where the
+// system tells: a socket's send queue, a terminal's output queue. A socket
+// wakes a blocked writer only once most of its buffer has drained, while this
+// count falls as the reader goes.
+std::optional<int> unreadBytes(int descriptor) {
+    int count = 0;
+#if defined(SO_NWRITE)
+    socklen_t size = sizeof count;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_NWRITE, &count, &size) == 0) return count;
+#endif
+    if (::ioctl(descriptor, TIOCOUTQ, &count) == 0) return count;
+    return std::nullopt;
+}
+
+// The CPU time another thread has used. A thread blocked in a write to a pipe
+// or a terminal runs only when its reader has made room, to copy more of the
+// line in: a change shows the reader took bytes, though the write has not
+// returned. Left unknown where the system cannot tell.
+class ThreadCpuTime {
+public:
+    ThreadCpuTime() = default;
+    explicit ThreadCpuTime(pthread_t thread) {
+#if defined(__APPLE__)
+        thread_ = pthread_mach_thread_np(thread);
+#elif defined(__linux__)
+        clockid_t clock{};
+        if (pthread_getcpuclockid(thread, &clock) == 0) clock_ = clock;
+#else
+        static_cast<void>(thread);
+#endif
+    }
+
+    [[nodiscard]] std::optional<std::chrono::nanoseconds> read() const {
+#if defined(__APPLE__)
+        thread_basic_info_data_t info{};
+        auto count = static_cast<mach_msg_type_number_t>(sizeof info / sizeof(natural_t));
+        if (!thread_ ||
+            thread_info(*thread_, THREAD_BASIC_INFO, reinterpret_cast<thread_info_t>(&info), &count) != KERN_SUCCESS) {
+            return std::nullopt;
+        }
+        return std::chrono::seconds{info.user_time.seconds} + std::chrono::seconds{info.system_time.seconds} +
+               std::chrono::microseconds{info.user_time.microseconds} +
+               std::chrono::microseconds{info.system_time.microseconds};
+#elif defined(__linux__)
+        timespec time{};
+        if (!clock_ || ::clock_gettime(*clock_, &time) != 0) return std::nullopt;
+        return std::chrono::seconds{time.tv_sec} + std::chrono::nanoseconds{time.tv_nsec};
+#else
+        return std::nullopt;
+#endif
+    }
+
+private:
+#if defined(__APPLE__)
+    std::optional<mach_port_t> thread_;
+#elif defined(__linux__)
+    std::optional<clockid_t> clock_;
+#endif
+};
+
 } // namespace
 
 struct BackgroundLineWriter::State {
     State(int descriptor, std::size_t maximumBytes, std::chrono::milliseconds stall, std::chrono::milliseconds limit)
         : fileDescriptor(descriptor), maximumQueuedBytes(maximumBytes), stallLimit(stall), drainLimit(limit),
-          writeSize(largestWrite(descriptor)) {}
+          regularFile(isRegularFile(descriptor)) {}
 
     // A line to write, or the count of lines dropped at this point in the log.
     struct Entry {
@@ -36,15 +113,13 @@ struct BackgroundLineWriter::State {
         std::uint64_t droppedCount = 0;
     };
 
-    // A file takes a line in one write however long it is, and one write keeps
-    // it whole beside other processes appending to the same file. A pipe or a
-    // terminal takes a long line only as fast as it is read: written in pieces,
-    // its progress shows while it goes out.
-    static std::size_t largestWrite(int descriptor) {
-        struct stat status {};
-        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return SIZE_MAX;
-        return std::size_t{64} << 10;
-    }
+    // What the draining wait compares from one look to the next.
+    struct Progress {
+        std::uint64_t writtenBytes = 0;
+        std::optional<int> unreadBytes;
+        std::optional<std::chrono::nanoseconds> writerCpuTime;
+        bool operator==(const Progress&) const = default;
+    };
 
     // The queue takes lines until the bound is reached; the last one taken may
     // pass it. A line longer than the whole bound waits beside the others, one
@@ -93,7 +168,7 @@ struct BackgroundLineWriter::State {
                 if (entry.droppedCount == 0 && waitingBytes < maximumQueuedBytes) queueDroppedCount();
             }
             if (entry.droppedCount != 0) entry.line = droppedLinesNote(entry.droppedCount);
-            const bool written = writeWhole(entry.line);
+            const bool written = endFragment() && writeWhole(entry.line);
             {
                 std::lock_guard lock(mutex);
                 writing = false;
@@ -105,15 +180,26 @@ struct BackgroundLineWriter::State {
         }
     }
 
-    // False when the descriptor failed, the line given up part way or whole. A
-    // non-blocking descriptor, as a parent may hand over, is waited on as a
-    // blocking one would block.
+    // A line given up part way leaves its first bytes behind: they get a line
+    // feed of their own, so that what comes next is not glued to them. Without
+    // it, what comes next is not written either.
+    bool endFragment() {
+        if (!fragmentLeft) return true;
+        fragmentLeft = !writeWhole("\n");
+        return !fragmentLeft;
+    }
+
+    // The whole line in one write (see sink()). False when the descriptor
+    // failed, the line given up part way or whole. A non-blocking descriptor,
+    // as a parent may hand over, is waited on as a blocking one would block.
     bool writeWhole(std::string_view line) {
+        const std::size_t size = line.size();
         while (!line.empty()) {
-            const ssize_t written = ::write(fileDescriptor, line.data(), std::min(line.size(), writeSize));
+            const ssize_t written = ::write(fileDescriptor, line.data(), std::min(line.size(), largestWrite));
             if (written < 0) {
                 if (errno == EINTR) continue;
                 if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable()) continue;
+                if (line.size() < size) fragmentLeft = true;
                 return false;
             }
             line.remove_prefix(static_cast<std::size_t>(written));
@@ -148,18 +234,36 @@ struct BackgroundLineWriter::State {
         droppedCount = 0;
     }
 
-    // Goes on while the descriptor takes bytes, however long one line takes.
+    [[nodiscard]] bool idle() const { return waiting.empty() && !writing; }
+
+    [[nodiscard]] Progress progress() const {
+        return Progress{writtenBytes, unreadBytes(fileDescriptor), writerCpuTime.read()};
+    }
+
+    // Goes on while the reader takes bytes, however long one line takes. A
+    // blocking write returns only once all its bytes are in, so the wait looks
+    // for progress besides: the bytes the descriptor still holds, and the
+    // writer thread's CPU time. A regular file has no reader that could stop:
+    // only the drain limit ends the wait on one.
     void drain() {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point giveUpAt = Clock::now() + drainLimit;
         std::unique_lock lock(mutex);
-        while (!waiting.empty() || writing) {
-            const std::uint64_t before = writtenBytes;
-            const bool progressed =
-                lineWritten.wait_until(lock, std::min(Clock::now() + stallLimit, giveUpAt), [this, before] {
-                    return writtenBytes != before || (waiting.empty() && !writing);
-                });
-            if (!progressed || Clock::now() >= giveUpAt) return;
+        if (regularFile) {
+            lineWritten.wait_until(lock, giveUpAt, [this] { return idle(); });
+            return;
+        }
+        const auto lookEvery = std::clamp(stallLimit / 10, std::chrono::milliseconds{1}, std::chrono::milliseconds{50});
+        Progress seen = progress();
+        Clock::time_point progressedAt = Clock::now();
+        while (!lineWritten.wait_until(lock, std::min(Clock::now() + lookEvery, giveUpAt), [this] { return idle(); })) {
+            const Clock::time_point now = Clock::now();
+            Progress current = progress();
+            if (current != seen) {
+                seen = std::move(current);
+                progressedAt = now;
+            }
+            if (now >= giveUpAt || now - progressedAt >= stallLimit) return;
         }
     }
 
@@ -179,7 +283,9 @@ struct BackgroundLineWriter::State {
     const std::size_t maximumQueuedBytes;
     const std::chrono::milliseconds stallLimit;
     const std::chrono::milliseconds drainLimit;
-    const std::size_t writeSize;
+    const bool regularFile;
+    // Set by the constructor once the thread exists; read by drain() alone.
+    ThreadCpuTime writerCpuTime;
 
     std::mutex mutex;
     std::condition_variable lineQueued;
@@ -194,13 +300,17 @@ struct BackgroundLineWriter::State {
     std::uint64_t writtenBytes = 0;
     bool writing = false;
     bool stopping = false;
+    // The writer thread's own: the last write given up left part of a line.
+    bool fragmentLeft = false;
 };
 
 BackgroundLineWriter::BackgroundLineWriter(int fileDescriptor, std::size_t maximumQueuedBytes,
                                            std::chrono::milliseconds stallLimit, std::chrono::milliseconds drainLimit)
     : state_(std::make_shared<State>(fileDescriptor, maximumQueuedBytes, stallLimit, drainLimit)),
       // The thread shares the state, so one left stuck in a write outlives the writer safely.
-      thread_([state = state_] { state->writeUntilStopped(); }) {}
+      thread_([state = state_] { state->writeUntilStopped(); }) {
+    state_->writerCpuTime = ThreadCpuTime(thread_.native_handle());
+}
 
 BackgroundLineWriter::~BackgroundLineWriter() {
     state_->drain();

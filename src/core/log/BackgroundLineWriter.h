@@ -20,8 +20,12 @@ public:
     /// while that many wait are dropped. The last line taken may pass it, and
     /// one line longer than the bound may wait besides.
     static constexpr std::size_t defaultMaximumQueuedBytes = std::size_t{1} << 20;
-    /// How long draining waits on a descriptor that has stopped taking bytes.
-    static constexpr std::chrono::milliseconds defaultStallLimit{500};
+    /// How long draining waits on a reader that has stopped taking bytes.
+    /// Longer than the reader's progress can stay hidden at 10 KB/s: Linux
+    /// wakes a writer blocked on a terminal read in pieces under 4 KiB only
+    /// every 14 KiB or so, and a socket's count falls a buffer of some 36 KiB
+    /// at a time.
+    static constexpr std::chrono::milliseconds defaultStallLimit{2000};
     /// How long draining waits at most, on a reader that keeps taking bytes
     /// however slowly: time enough for the longest lines that can wait (two
     /// lines of over 1 GiB besides the bound) read at 20 MB/s.
@@ -42,14 +46,22 @@ public:
     /// comes while the queue is full, or that the descriptor fails to take, is
     /// dropped and counted; once the descriptor takes lines again, a warning
     /// line gives the count. One thread writes the lines one after the other,
-    /// so they never interleave mid-line; a line goes out in one write, but
-    /// for one over 64 KiB to a pipe or a terminal. Once the writer is gone,
-    /// the sink drops what it gets.
+    /// so they never interleave mid-line. A line goes out in one write (of up
+    /// to 1 GiB) however long it is, since a user reading a terminal that other
+    /// processes write to wants it whole: Linux keeps one write to a terminal
+    /// whole, and a pipe or a socket lets another writer in only where its
+    /// buffer is full.
+    /// A line given up part way gets a line feed before anything else is
+    /// written. Once the writer is gone, the sink drops what it gets.
     [[nodiscard]] LogSink sink() const;
 
-    /// Waits until every queued line is written, or until the descriptor has
+    /// Waits until every queued line is written, or until the reader has
     /// taken no byte for the stall limit (a reader that stopped reading), or
-    /// for the drain limit at most.
+    /// for the drain limit at most. The reader's progress shows even while a
+    /// write is blocked: as the count a socket (or, on macOS, a terminal)
+    /// still holds falls, or as the writer thread runs, woken to copy more of
+    /// its line in. A regular file has no reader to stop: only the drain
+    /// limit bounds the wait on one.
     void drain() const;
 
 private:

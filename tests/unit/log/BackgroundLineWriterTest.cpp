@@ -2,15 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <regex>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#if defined(__APPLE__)
+#include <util.h>
+#else
+#include <pty.h>
+#endif
 
 namespace ombrix {
 namespace {
@@ -208,35 +220,260 @@ TEST(BackgroundLineWriter, ALineLongerThanTheBoundIsWrittenWholeWhenThereIsRoom)
     EXPECT_TRUE(written == longLine + longLine + "after\n") << written.size() << " bytes";
 }
 
-// At exit a line that takes longer than the stall limit to go out is still
-// written whole, for as long as its reader keeps reading.
-TEST(BackgroundLineWriter, ALongLineReadSlowlyAtExitGoesOutWhole) {
-    const std::string longLine = std::string(3 << 20, 's') + "\n";
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    std::string written;
-    std::thread reader([&written, input = pipeEnds[0]] {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t count = read(input, chunk, sizeof chunk);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) return;
-            written.append(chunk, static_cast<std::size_t>(count));
-            // Some 50 reads of at most 64 KiB, each 75 ms after the last: the
-            // whole line takes longer than the stall limit, while a busy
-            // machine has ample time to take up every pause.
-            std::this_thread::sleep_for(75ms);
+// The kinds of standard error a client may hand over that a reader takes
+// bytes from: each wakes a blocked writer in its own way.
+enum class Channel { pipe, unixSocket, terminal };
+
+struct ChannelEnds {
+    int writeEnd = -1;
+    int readEnd = -1;
+};
+
+ChannelEnds openChannel(Channel channel) {
+    int ends[2] = {-1, -1};
+    switch (channel) {
+    case Channel::pipe: EXPECT_EQ(pipe(ends), 0); return {ends[1], ends[0]};
+    case Channel::unixSocket: EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0); return {ends[0], ends[1]};
+    case Channel::terminal: {
+        int controller = -1;
+        int terminal = -1;
+        EXPECT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+        // Raw, so that the bytes come out as they went in.
+        termios mode{};
+        EXPECT_EQ(tcgetattr(terminal, &mode), 0);
+        cfmakeraw(&mode);
+        EXPECT_EQ(tcsetattr(terminal, TCSANOW, &mode), 0);
+        return {terminal, controller};
+    }
+    }
+    return {};
+}
+
+// What a test may tell a slow reader while it reads: to stop, or to take all
+// the rest at once.
+struct ReaderControl {
+    std::atomic<bool> hold = false;
+    std::atomic<bool> hurry = false;
+};
+
+const ReaderControl steadily;
+
+// Reads `chunk` bytes at most, `pause` after each read, until `expected` bytes
+// are in or the writing end is closed.
+std::string readSlowly(int input, std::size_t chunk, std::chrono::milliseconds pause, std::size_t expected,
+                       const ReaderControl& control = steadily) {
+    std::string text;
+    std::vector<char> buffer(std::max(chunk, std::size_t{65536}));
+    while (text.size() < expected) {
+        const bool hurry = control.hurry;
+        if (control.hold && !hurry) {
+            std::this_thread::sleep_for(1ms);
+            continue;
         }
-    });
+        const ssize_t count = read(input, buffer.data(), hurry ? buffer.size() : chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        text.append(buffer.data(), static_cast<std::size_t>(count));
+        if (!hurry) std::this_thread::sleep_for(pause);
+    }
+    return text;
+}
+
+struct SlowReader {
+    const char* name;
+    Channel channel;
+    std::size_t lineBytes;
+    // The pace: what one read takes and the pause after it. Chosen so that a
+    // write that shows its progress only by returning (a 64 KiB piece, or a
+    // socket that wakes its writer once three quarters of its buffer have
+    // drained) returns later than the stall limit whatever the machine's load,
+    // while the reader's own progress shows several times within it.
+    std::size_t chunk;
+    std::chrono::milliseconds pause;
+};
+
+void PrintTo(const SlowReader& reader, std::ostream* out) { *out << reader.name; }
+
+constexpr auto slowReaderStallLimit = 2s;
+
+class AtExit : public testing::TestWithParam<SlowReader> {};
+
+// The line is pending at the end: it takes several stall limits to go out, at
+// the reader's steady pace, and must still come out whole, with the line after it.
+TEST_P(AtExit, ALongLineReadSteadilyGoesOutWhole) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const SlowReader& reader = GetParam();
+    const std::string longLine = std::string(reader.lineBytes, 's') + "\n";
+    const std::string expected = longLine + "after\n";
+    const ChannelEnds ends = openChannel(reader.channel);
+    std::string written;
+    std::thread readerThread([&] { written = readSlowly(ends.readEnd, reader.chunk, reader.pause, expected.size()); });
     {
-        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 3s);
+        const BackgroundLineWriter writer(ends.writeEnd, smallBound, slowReaderStallLimit);
         writer.sink()(longLine);
         writer.sink()("after\n");
     }
-    close(pipeEnds[1]);
-    reader.join();
-    close(pipeEnds[0]);
-    EXPECT_TRUE(written == longLine + "after\n") << written.size() << " bytes";
+    close(ends.writeEnd);
+    readerThread.join();
+    close(ends.readEnd);
+    EXPECT_TRUE(written == expected) << written.size() << " of " << expected.size() << " bytes";
+}
+
+// What shows a reader's progress must not show a stopped reader as going on:
+// the wait ends at the stall limit, long before the drain limit.
+TEST_P(AtExit, AReaderThatStopsEndsTheWaitAtTheStallLimit) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const SlowReader& reader = GetParam();
+    const std::string longLine = std::string(reader.lineBytes, 's') + "\n";
+    const ChannelEnds ends = openChannel(reader.channel);
+    ReaderControl control;
+    std::string written;
+    std::thread readerThread([&] {
+        // A few reads, so that the writer is blocked part way through the line.
+        written = readSlowly(ends.readEnd, reader.chunk, 0ms, 3 * reader.chunk);
+        control.hold = true;
+        written += readSlowly(ends.readEnd, reader.chunk, 0ms, longLine.size() - written.size(), control);
+    });
+    const auto drainLimit = 1min;
+    const auto drainStarted = std::chrono::steady_clock::now();
+    {
+        const BackgroundLineWriter writer(ends.writeEnd, smallBound, 200ms, drainLimit);
+        writer.sink()(longLine);
+    }
+    const auto waited = std::chrono::steady_clock::now() - drainStarted;
+    const bool readerStoppedFirst = control.hold;
+    control.hurry = true;
+    readerThread.join();
+    // Closed only now: the writer's thread has written its last byte.
+    close(ends.writeEnd);
+    close(ends.readEnd);
+    EXPECT_TRUE(readerStoppedFirst);
+    EXPECT_LT(waited, drainLimit);
+    EXPECT_TRUE(written == longLine) << written.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowReaders, AtExit,
+                         testing::Values(
+                             // A 64 KiB piece would take 2.4 s at least; each read wakes the writer.
+                             SlowReader{"Pipe", Channel::pipe, 192 << 10, 4096, 150ms},
+                             // The socket's writer would wake after 2.2 s at least (some
+                             // 147 KiB read); its send queue shrinks with every 36 KiB or so.
+                             SlowReader{"UnixSocket", Channel::unixSocket, 512 << 10, 8192, 120ms},
+                             // A 64 KiB piece would take 2.4 s at least; each read of a full 4 KiB
+                             // wakes the writer.
+                             SlowReader{"Terminal", Channel::terminal, 192 << 10, 4096, 150ms}),
+                         [](const testing::TestParamInfo<SlowReader>& reader) {
+                             return std::string(reader.param.name);
+                         });
+
+// Two processes that log to one terminal: a line goes out in one write, which
+// the terminal keeps whole, so another writer's line comes before or after it.
+TEST(BackgroundLineWriter, AnotherWriterDoesNotSplitALongLineOnATerminal) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "only Linux is known to keep one write to a terminal whole";
+#endif
+    const std::string longLine = std::string(256 << 10, 'l') + "\n";
+    const std::string otherLine = "another writer\n";
+    const ChannelEnds ends = openChannel(Channel::terminal);
+    std::string written;
+    std::thread otherWriter;
+    std::thread readerThread;
+    {
+        const BackgroundLineWriter writer(ends.writeEnd, BackgroundLineWriter::defaultMaximumQueuedBytes, 1min);
+        writer.sink()(longLine);
+        // Bytes on the terminal: the long line's write is under way, and the
+        // terminal holds far less than the line until it is read.
+        for (int unread = 0; unread == 0;) {
+            ASSERT_EQ(ioctl(ends.readEnd, FIONREAD, &unread), 0);
+            if (unread == 0) std::this_thread::sleep_for(1ms);
+        }
+        otherWriter = std::thread([&] {
+            EXPECT_EQ(write(ends.writeEnd, otherLine.data(), otherLine.size()), static_cast<ssize_t>(otherLine.size()));
+        });
+        // Slowly, so that the other write has long begun before the line is all in.
+        readerThread =
+            std::thread([&] { written = readSlowly(ends.readEnd, 4096, 5ms, longLine.size() + otherLine.size()); });
+    }
+    otherWriter.join();
+    readerThread.join();
+    close(ends.writeEnd);
+    close(ends.readEnd);
+    EXPECT_TRUE(written == longLine + otherLine) << "the other line at byte " << written.find('a');
+}
+
+// A regular file has no reader that could stop: at exit every line goes out,
+// however much longer than the stall limit writing it takes.
+TEST(BackgroundLineWriter, ALongLineToARegularFileGoesOutWholeAtExit) {
+    const std::string longLine = std::string(16 << 20, 'f') + "\n";
+    char path[] = "/tmp/ombrix-log-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    unlink(path);
+    {
+        const BackgroundLineWriter writer(file, BackgroundLineWriter::defaultMaximumQueuedBytes, 1ms);
+        writer.sink()(longLine);
+        writer.sink()("after\n");
+    }
+    // At once: a thread left writing would still be at it.
+    struct stat status {};
+    ASSERT_EQ(fstat(file, &status), 0);
+    EXPECT_EQ(static_cast<std::size_t>(status.st_size), longLine.size() + 6);
+    ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+    EXPECT_TRUE(readUntilEnd(file) == longLine + "after\n");
+    close(file);
+}
+
+// A file that takes part of a line and then refuses the rest (here past the
+// process's file size limit; a full disk does the same) and later takes lines
+// again: the fragment ends with a line feed of its own, the note counts the
+// line, and the next line starts a line. Run in a child process, which alone
+// gets the limit.
+TEST(BackgroundLineWriter, AFragmentLeftByAFailedWriteIsNotGluedToWhatFollows) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "only Linux is known to write up to the file size limit and refuse the rest";
+#endif
+    char path[] = "/tmp/ombrix-log-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    unlink(path);
+    constexpr rlim_t fileSizeLimit = 4096;
+    const std::string firstLine = "before\n";
+    const std::string cutLine = std::string(8192, 'c') + "\n";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit original{};
+        getrlimit(RLIMIT_FSIZE, &original);
+        rlimit lowered = original;
+        lowered.rlim_cur = fileSizeLimit;
+        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) _exit(2);
+        {
+            const BackgroundLineWriter writer(file, smallBound, 1min);
+            writer.sink()(firstLine);
+            writer.sink()(cutLine);
+            writer.drain();
+            if (setrlimit(RLIMIT_FSIZE, &original) != 0) _exit(3);
+            writer.sink()("after\n");
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+    const std::string written = readUntilEnd(file);
+    close(file);
+    const std::vector<std::string> lines = linesOf(written);
+    ASSERT_EQ(lines.size(), 4u) << written.substr(0, 80);
+    EXPECT_EQ(lines[0], "before");
+    EXPECT_TRUE(lines[1] == cutLine.substr(0, fileSizeLimit - firstLine.size())) << lines[1].size() << " bytes";
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[2], match, notePattern)) << lines[2];
+    EXPECT_EQ(match[1].str(), "1");
+    EXPECT_EQ(lines[3], "after");
 }
 
 // A reader that keeps reading, however slowly, holds the exit up to the drain
@@ -289,6 +526,12 @@ TEST(BackgroundLineWriter, EndsWhileItsDescriptorIsNotReadAndDropsLaterLines) {
         const BackgroundLineWriter writer(pipeEnds[1], smallBound, 10ms);
         outliving = writer.sink();
         for (int index = 0; index < floodLineCount; ++index) outliving(floodLine(index));
+        // Ended once its thread has begun writing: on a busy machine the
+        // thread may not have run at all within the stall limit.
+        for (int unread = 0; unread < static_cast<int>(floodLine(0).size());) {
+            ASSERT_EQ(ioctl(pipeEnds[0], FIONREAD, &unread), 0);
+            if (unread < static_cast<int>(floodLine(0).size())) std::this_thread::sleep_for(1ms);
+        }
     }
     outliving("after\n");
 
