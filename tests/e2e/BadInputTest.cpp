@@ -13,7 +13,9 @@ using testSupport::requestLine;
 
 struct BadLine {
     std::string name;
-    std::string bytes;
+    // Builds the line in the test that sends it: a table of the bytes themselves
+    // (50 MB among them) would be built and copied by every test process at start.
+    std::string (*makeBytes)();
     // Undecodable lines get no reply and one error log line; decodable ones their own reply.
     std::optional<std::string> reply;
 };
@@ -43,9 +45,10 @@ class KeepsServing : public testing::TestWithParam<BadLine> {};
 
 TEST_P(KeepsServing, AfterTheLine) {
     const BadLine& bad = GetParam();
+    const std::string bytes = bad.makeBytes();
     McpStdioClient client(OMBRIX_MCP_BINARY);
     ASSERT_NE(client.initialize(), std::nullopt);
-    ASSERT_TRUE(client.writeLine(bad.bytes));
+    ASSERT_TRUE(client.writeLine(bytes));
     const std::string ping = requestLine(1, "ping");
     ASSERT_TRUE(client.writeLine(ping));
     if (bad.reply) {
@@ -64,21 +67,31 @@ TEST_P(KeepsServing, AfterTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, KeepsServing,
     testing::Values(
-        BadLine{"InvalidUtf8", "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\",\"params\":{\"x\":\"\xc3\x28\"}}",
+        BadLine{"InvalidUtf8",
+                [] {
+                    return std::string(
+                        "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\",\"params\":{\"x\":\"\xc3\x28\"}}");
+                },
                 std::nullopt},
-        BadLine{"BinaryNoise", binaryNoise(), std::nullopt},
-        BadLine{"NulBytes", std::string("{\"jsonrpc\":\"2.0\"\0\0}", 19), std::nullopt},
-        BadLine{"DeepNesting", std::string(1000000, '[') + std::string(1000000, ']'), std::nullopt},
+        BadLine{"BinaryNoise", binaryNoise, std::nullopt},
+        BadLine{"NulBytes", [] { return std::string("{\"jsonrpc\":\"2.0\"\0\0}", 19); }, std::nullopt},
+        BadLine{"DeepNesting", [] { return std::string(1000000, '[') + std::string(1000000, ']'); }, std::nullopt},
         BadLine{"DeepNestingInParams",
-                R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"x":)" + std::string(4000, '[') +
-                    std::string(4000, ']') + "}}",
+                [] {
+                    return R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"x":)" + std::string(4000, '[') +
+                           std::string(4000, ']') + "}}";
+                },
                 R"({"id":2,"jsonrpc":"2.0","result":{}})"},
-        BadLine{"WrongMemberTypes", R"({"jsonrpc":"2.0","id":{},"method":"ping"})", std::nullopt},
-        BadLine{"MethodNotAString", R"({"jsonrpc":"2.0","id":2,"method":["ping"]})", std::nullopt},
-        BadLine{"ArrayWithABadElement", std::string("[") + requestLine(2, "ping") + ",5]", std::nullopt},
-        BadLine{"WrongParamTypes", R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":{"a":1}}})",
-                R"({"error":{"code":-32602,"message":"Invalid params: missing tool name"},"id":2,"jsonrpc":"2.0"})"},
-        BadLine{"HugeLine", hugeLine(), R"({"id":"big","jsonrpc":"2.0","result":{}})"}),
+        BadLine{"WrongMemberTypes", [] { return std::string(R"({"jsonrpc":"2.0","id":{},"method":"ping"})"); },
+                std::nullopt},
+        BadLine{"MethodNotAString", [] { return std::string(R"({"jsonrpc":"2.0","id":2,"method":["ping"]})"); },
+                std::nullopt},
+        BadLine{"ArrayWithABadElement", [] { return std::string("[") + requestLine(2, "ping") + ",5]"; }, std::nullopt},
+        BadLine{
+            "WrongParamTypes",
+            [] { return std::string(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":{"a":1}}})"); },
+            R"({"error":{"code":-32602,"message":"Invalid params: missing tool name"},"id":2,"jsonrpc":"2.0"})"},
+        BadLine{"HugeLine", hugeLine, R"({"id":"big","jsonrpc":"2.0","result":{}})"}),
     [](const testing::TestParamInfo<BadLine>& param) { return param.param.name; });
 
 } // namespace

@@ -59,6 +59,8 @@ struct BadFrame {
     bool asEvent = false;
 };
 
+void PrintTo(const BadFrame& c, std::ostream* os) { *os << c.label; }
+
 std::string testName(std::string label) {
     for (char& c : label)
         if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';

@@ -11,9 +11,39 @@
 namespace ombrix::mcp {
 namespace {
 
-class UndecodableLine : public testing::TestWithParam<std::string> {};
+// A line as written, or the depth of a line of nested arrays: the table is
+// built and printed by every process of this program, so it holds no big text.
+struct UndecodableText {
+    // Implicit, so that the table's rows stay the texts themselves.
+    UndecodableText(std::string written) : text(std::move(written)) {}
+    UndecodableText(const char* written) : text(written) {}
+    static UndecodableText nestedArrays(std::size_t depth) {
+        UndecodableText nested("");
+        nested.arrayDepth = depth;
+        return nested;
+    }
+    [[nodiscard]] std::string line() const {
+        return arrayDepth == 0 ? text : std::string(arrayDepth, '[') + std::string(arrayDepth, ']');
+    }
 
-TEST_P(UndecodableLine, Throws) { EXPECT_THROW(decodeJsonRpcLine(GetParam()), DecodingError) << GetParam(); }
+    std::string text;
+    std::size_t arrayDepth = 0;
+};
+
+void PrintTo(const UndecodableText& c, std::ostream* os) {
+    if (c.arrayDepth == 0) {
+        *os << testing::PrintToString(c.text);
+    } else {
+        *os << c.arrayDepth << " nested arrays";
+    }
+}
+
+class UndecodableLine : public testing::TestWithParam<UndecodableText> {};
+
+TEST_P(UndecodableLine, Throws) {
+    const std::string line = GetParam().line();
+    EXPECT_THROW(decodeJsonRpcLine(line), DecodingError) << line;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, UndecodableLine,
@@ -34,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"([{"jsonrpc":"2.0","id":1,"method":"ping"},5])", // one bad element spoils the array
                     "\xEF\xBB\xBF \t[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"},{}]",
                     "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xff\"}", // invalid UTF-8
-                    std::string("{\"jsonrpc\":\"2.0\",\0\"id\":1}", 24),
-                    std::string(100000, '[') + std::string(100000, ']')));
+                    std::string("{\"jsonrpc\":\"2.0\",\0\"id\":1}", 24), UndecodableText::nestedArrays(100000)));
 
 TEST(JsonRpcMessage, DecodesTheFourKinds) {
     const auto messages =

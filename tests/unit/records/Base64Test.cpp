@@ -17,6 +17,8 @@ struct Base64Case {
     std::optional<std::string> bytes;
 };
 
+void PrintTo(const Base64Case& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+
 class DecodesBase64 : public testing::TestWithParam<Base64Case> {};
 
 TEST_P(DecodesBase64, StrictlyOrNotAtAll) {

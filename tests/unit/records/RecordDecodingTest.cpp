@@ -25,6 +25,8 @@ struct FailureCase {
     std::string expectedDescription;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+
 template <class T> std::function<void()> decoding(std::string text) {
     return [text = std::move(text)] { (void)decodeRecordFromJson<T>(text); };
 }
