@@ -41,9 +41,10 @@ bool isRegularFile(int descriptor) {
 }
 
 // The bytes the descriptor holds that its reader has not taken, where the
-// system tells: a socket's send queue, a terminal's output queue. A socket
-// wakes a blocked writer only once most of its buffer has drained, while this
-// count falls as the reader goes.
+// system tells: a socket's send queue, a terminal's output queue, and on Linux
+// what a pipe holds, which its writing end tells as well as its reading end. A
+// socket wakes a blocked writer only once most of its buffer has drained, and
+// a pipe once a whole page has, while this count falls as the reader goes.
 std::optional<int> unreadBytes(int descriptor) {
     int count = 0;
 #if defined(SO_NWRITE)
@@ -51,6 +52,9 @@ std::optional<int> unreadBytes(int descriptor) {
     if (::getsockopt(descriptor, SOL_SOCKET, SO_NWRITE, &count, &size) == 0) return count;
 #endif
     if (::ioctl(descriptor, TIOCOUTQ, &count) == 0) return count;
+#if defined(__linux__)
+    if (::ioctl(descriptor, FIONREAD, &count) == 0) return count;
+#endif
     return std::nullopt;
 }
 

@@ -58,10 +58,10 @@ public:
     /// Waits until every queued line is written, or until the reader has
     /// taken no byte for the stall limit (a reader that stopped reading), or
     /// for the drain limit at most. The reader's progress shows even while a
-    /// write is blocked: as the count a socket (or, on macOS, a terminal)
-    /// still holds falls, or as the writer thread runs, woken to copy more of
-    /// its line in. A regular file has no reader to stop: only the drain
-    /// limit bounds the wait on one.
+    /// write is blocked: as the count a socket, a pipe on Linux or a terminal
+    /// on macOS still holds falls, or as the writer thread runs, woken to copy
+    /// more of its line in. A regular file has no reader to stop: only the
+    /// drain limit bounds the wait on one.
     void drain() const;
 
 private:

@@ -306,13 +306,17 @@ TEST_P(AtExit, ALongLineReadSteadilyGoesOutWhole) {
     const std::string longLine = std::string(reader.lineBytes, 's') + "\n";
     const std::string expected = longLine + "after\n";
     const ChannelEnds ends = openChannel(reader.channel);
+    ReaderControl control;
     std::string written;
-    std::thread readerThread([&] { written = readSlowly(ends.readEnd, reader.chunk, reader.pause, expected.size()); });
+    std::thread readerThread(
+        [&] { written = readSlowly(ends.readEnd, reader.chunk, reader.pause, expected.size(), control); });
     {
         const BackgroundLineWriter writer(ends.writeEnd, smallBound, slowReaderStallLimit);
         writer.sink()(longLine);
         writer.sink()("after\n");
     }
+    // The wait is over: what it wrote is in the channel, what it gave up never will be.
+    control.hurry = true;
     close(ends.writeEnd);
     readerThread.join();
     close(ends.readEnd);
@@ -352,16 +356,23 @@ TEST_P(AtExit, AReaderThatStopsEndsTheWaitAtTheStallLimit) {
     EXPECT_TRUE(written == longLine) << written.size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(SlowReaders, AtExit,
-                         testing::Values(
-                             // A 64 KiB piece would take 2.4 s at least; each read wakes the writer.
-                             SlowReader{"Pipe", Channel::pipe, 192 << 10, 4096, 150ms},
-                             // The socket's writer would wake after 2.2 s at least (some
-                             // 147 KiB read); its send queue shrinks with every 36 KiB or so.
-                             SlowReader{"UnixSocket", Channel::unixSocket, 512 << 10, 8192, 120ms},
-                             // A 64 KiB piece would take 2.4 s at least; each read of a full 4 KiB
-                             // wakes the writer.
-                             SlowReader{"Terminal", Channel::terminal, 192 << 10, 4096, 150ms}),
+const SlowReader slowReaders[] = {
+    // A 64 KiB piece would take 2.4 s at least; each read wakes the writer.
+    {"Pipe", Channel::pipe, 192 << 10, 4096, 150ms},
+#if defined(__linux__)
+    // Read a quarter page at a time, the pipe wakes its writer every 2.4 s
+    // only; Linux counts each piece taken in the pipe.
+    {"PipeReadInSmallPieces", Channel::pipe, 72 << 10, 1024, 600ms},
+#endif
+    // The socket's writer would wake after 2.2 s at least (some 147 KiB
+    // read); its send queue shrinks with every 36 KiB or so.
+    {"UnixSocket", Channel::unixSocket, 512 << 10, 8192, 120ms},
+    // A 64 KiB piece would take 2.4 s at least; each read of a full 4 KiB
+    // wakes the writer.
+    {"Terminal", Channel::terminal, 192 << 10, 4096, 150ms},
+};
+
+INSTANTIATE_TEST_SUITE_P(SlowReaders, AtExit, testing::ValuesIn(slowReaders),
                          [](const testing::TestParamInfo<SlowReader>& reader) {
                              return std::string(reader.param.name);
                          });
