@@ -434,15 +434,43 @@ TEST(BackgroundLineWriter, ALongLineToARegularFileGoesOutWholeAtExit) {
     close(file);
 }
 
-// A file that takes part of a line and then refuses the rest (here past the
-// process's file size limit; a full disk does the same) and later takes lines
-// again: the fragment ends with a line feed of its own, the note counts the
-// line, and the next line starts a line. Run in a child process, which alone
-// gets the limit.
-TEST(BackgroundLineWriter, AFragmentLeftByAFailedWriteIsNotGluedToWhatFollows) {
+// A line cut part way by a file that then refuses writes (here past the
+// process's file size limit; a full disk does the same) until it has refused
+// a number of them.
+struct CutLine {
+    const char* name;
+    int refusals;
+    // Whether a line comes after the cut one; if not, the writer ends there.
+    bool lineAfter;
+    // The file's lines: "fragment" stands for the cut line's first part,
+    // "note N" for a note counting N dropped lines.
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const CutLine& cut, std::ostream* out) { *out << cut.name; }
+
+// Counted down by SIGXFSZ, which the writer's thread gets with each refusal:
+// the limit goes before that thread's next write.
+std::atomic<int> refusalsLeft = 0;
+rlimit fileSizeLimitBeforeTheTest{};
+
+void makeRoomOnTheLastRefusal(int) {
+    const int savedErrno = errno;
+    if (--refusalsLeft == 0) setrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest);
+    errno = savedErrno;
+}
+
+class ALineCutByAFullFile : public testing::TestWithParam<CutLine> {};
+
+// The fragment ends with a line feed of its own, before anything else is
+// written: a refused line feed holds back what would follow, which is counted.
+// Every note comes out, so the counts add up to the last line. Run in a child
+// process, which alone gets the limit.
+TEST_P(ALineCutByAFullFile, IsEndedAndCounted) {
 #if !defined(__linux__)
     GTEST_SKIP() << "only Linux is known to write up to the file size limit and refuse the rest";
 #endif
+    const CutLine& cut = GetParam();
     char path[] = "/tmp/ombrix-log-XXXXXX";
     const int file = mkstemp(path);
     ASSERT_GE(file, 0);
@@ -451,13 +479,13 @@ TEST(BackgroundLineWriter, AFragmentLeftByAFailedWriteIsNotGluedToWhatFollows) {
     const std::string firstLine = "before\n";
     const std::string cutLine = std::string(8192, 'c') + "\n";
 
+    refusalsLeft = cut.refusals;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit original{};
-        getrlimit(RLIMIT_FSIZE, &original);
-        rlimit lowered = original;
+        std::signal(SIGXFSZ, makeRoomOnTheLastRefusal);
+        getrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest);
+        rlimit lowered = fileSizeLimitBeforeTheTest;
         lowered.rlim_cur = fileSizeLimit;
         if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) _exit(2);
         {
@@ -465,10 +493,9 @@ TEST(BackgroundLineWriter, AFragmentLeftByAFailedWriteIsNotGluedToWhatFollows) {
             writer.sink()(firstLine);
             writer.sink()(cutLine);
             writer.drain();
-            if (setrlimit(RLIMIT_FSIZE, &original) != 0) _exit(3);
-            writer.sink()("after\n");
+            if (cut.lineAfter) writer.sink()("after\n");
         }
-        _exit(0);
+        _exit(refusalsLeft == 0 ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -477,15 +504,27 @@ TEST(BackgroundLineWriter, AFragmentLeftByAFailedWriteIsNotGluedToWhatFollows) {
     ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
     const std::string written = readUntilEnd(file);
     close(file);
-    const std::vector<std::string> lines = linesOf(written);
-    ASSERT_EQ(lines.size(), 4u) << written.substr(0, 80);
-    EXPECT_EQ(lines[0], "before");
-    EXPECT_TRUE(lines[1] == cutLine.substr(0, fileSizeLimit - firstLine.size())) << lines[1].size() << " bytes";
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[2], match, notePattern)) << lines[2];
-    EXPECT_EQ(match[1].str(), "1");
-    EXPECT_EQ(lines[3], "after");
+    const std::string fragment = cutLine.substr(0, fileSizeLimit - firstLine.size());
+    std::vector<std::string> kinds;
+    for (const std::string& line : linesOf(written)) {
+        std::smatch match;
+        if (std::regex_match(line, match, notePattern)) {
+            kinds.push_back("note " + match[1].str());
+        } else {
+            kinds.push_back(line == fragment ? "fragment" : line.substr(0, 80));
+        }
+    }
+    EXPECT_EQ(kinds, cut.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(CutLines, ALineCutByAFullFile,
+                         testing::Values(
+                             // Room again for the line feed: the note and the next line follow in order.
+                             CutLine{"RoomAgainAtOnce", 1, true, {"before", "fragment", "note 1", "after"}},
+                             // The line feed refused too: the note that would have followed is held
+                             // back and counted; it comes out after the next line.
+                             CutLine{"TheLineFeedRefusedToo", 2, true, {"before", "fragment", "after", "note 1"}}),
+                         [](const testing::TestParamInfo<CutLine>& cut) { return std::string(cut.param.name); });
 
 // A reader that keeps reading, however slowly, holds the exit up to the drain
 // limit and no longer; the line being written is left to finish on its own.
