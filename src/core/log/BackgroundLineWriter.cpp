@@ -178,7 +178,12 @@ struct BackgroundLineWriter::State {
                 writing = false;
                 // Counted in the next note, which the next line taken brings:
                 // queueing it at once would retry a failing descriptor in a loop.
-                if (!written) droppedCount += entry.droppedCount != 0 ? entry.droppedCount : 1;
+                // At exit no line may come: a line's count is queued at once, a
+                // failed note's waits for a line.
+                if (!written) {
+                    droppedCount += entry.droppedCount != 0 ? entry.droppedCount : 1;
+                    if (exiting && entry.droppedCount == 0) queueDroppedCount();
+                }
             }
             lineWritten.notify_all();
         }
@@ -236,6 +241,18 @@ struct BackgroundLineWriter::State {
             waiting.push_back(Entry{{}, droppedCount});
         }
         droppedCount = 0;
+    }
+
+    // From now on no later line need come to carry a count: one already
+    // waiting for a line joins the queue, and so does the count of a line
+    // that fails from now on.
+    void beginExit() {
+        {
+            std::lock_guard lock(mutex);
+            exiting = true;
+            queueDroppedCount();
+        }
+        lineQueued.notify_one();
     }
 
     [[nodiscard]] bool idle() const { return waiting.empty() && !writing; }
@@ -303,6 +320,7 @@ struct BackgroundLineWriter::State {
     std::uint64_t droppedCount = 0;
     std::uint64_t writtenBytes = 0;
     bool writing = false;
+    bool exiting = false;
     bool stopping = false;
     // The writer thread's own: the last write given up left part of a line.
     bool fragmentLeft = false;
@@ -317,6 +335,7 @@ BackgroundLineWriter::BackgroundLineWriter(int fileDescriptor, std::size_t maxim
 }
 
 BackgroundLineWriter::~BackgroundLineWriter() {
+    state_->beginExit();
     state_->drain();
     state_->stop() ? thread_.join() : thread_.detach();
 }

@@ -464,8 +464,8 @@ class ALineCutByAFullFile : public testing::TestWithParam<CutLine> {};
 
 // The fragment ends with a line feed of its own, before anything else is
 // written: a refused line feed holds back what would follow, which is counted.
-// Every note comes out, so the counts add up to the last line. Run in a child
-// process, which alone gets the limit.
+// Every note comes out, the last one at exit too, so the counts add up to the
+// last line. Run in a child process, which alone gets the limit.
 TEST_P(ALineCutByAFullFile, IsEndedAndCounted) {
 #if !defined(__linux__)
     GTEST_SKIP() << "only Linux is known to write up to the file size limit and refuse the rest";
@@ -523,7 +523,9 @@ INSTANTIATE_TEST_SUITE_P(CutLines, ALineCutByAFullFile,
                              CutLine{"RoomAgainAtOnce", 1, true, {"before", "fragment", "note 1", "after"}},
                              // The line feed refused too: the note that would have followed is held
                              // back and counted; it comes out after the next line.
-                             CutLine{"TheLineFeedRefusedToo", 2, true, {"before", "fragment", "after", "note 1"}}),
+                             CutLine{"TheLineFeedRefusedToo", 2, true, {"before", "fragment", "after", "note 1"}},
+                             // Cut just before the end: no later line comes to carry the count.
+                             CutLine{"AtExit", 1, false, {"before", "fragment", "note 1"}}),
                          [](const testing::TestParamInfo<CutLine>& cut) { return std::string(cut.param.name); });
 
 // A reader that keeps reading, however slowly, holds the exit up to the drain
