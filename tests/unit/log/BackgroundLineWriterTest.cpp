@@ -151,6 +151,35 @@ std::string fillPipe(int writeEnd) {
     return filled;
 }
 
+// Refused for want of room, a line must wait for room as on a blocking pipe,
+// not be dropped: the lines fit the queue, so none may be missing and no note
+// may stand for any.
+TEST(BackgroundLineWriter, ANonBlockingPipeReadLateGetsEveryLineAndNoNote) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK), 0);
+    // Full already, so that the writer's first write is refused.
+    const std::string filled = fillPipe(pipeEnds[1]);
+    std::string expected = filled;
+    std::string written;
+    std::thread reader;
+    {
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 100ms);
+        for (int index = 0; index < 100; ++index) {
+            const std::string line = "short line " + std::to_string(index) + "\n";
+            writer.sink()(line);
+            expected += line;
+        }
+        // The reader starts late: once the writer has waited on the full pipe for the stall limit.
+        writer.drain();
+        reader = std::thread([&written, input = pipeEnds[0]] { written = readUntilEnd(input); });
+    }
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+    EXPECT_TRUE(written == expected) << written.substr(filled.size(), 200);
+}
+
 // A line dropped while a long line waits is counted where it was dropped:
 // after the lines taken before it, ahead of those taken after.
 TEST(BackgroundLineWriter, TheCountComesBetweenTheLinesTakenBeforeAndAfterTheDrop) {
