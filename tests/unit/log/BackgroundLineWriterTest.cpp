@@ -368,16 +368,20 @@ TEST_P(AtExit, AReaderThatStopsEndsTheWaitAtTheStallLimit) {
         written += readSlowly(ends.readEnd, reader.chunk, 0ms, longLine.size() - written.size(), control);
     });
     const auto drainLimit = 1min;
-    const auto drainStarted = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration waited{};
+    bool readerStoppedFirst = false;
     {
         const BackgroundLineWriter writer(ends.writeEnd, smallBound, 200ms, drainLimit);
         writer.sink()(longLine);
+        const auto drainStarted = std::chrono::steady_clock::now();
+        writer.drain();
+        waited = std::chrono::steady_clock::now() - drainStarted;
+        readerStoppedFirst = control.hold;
+        // The rest of the line taken, the writer's end finds its thread done
+        // writing and joins it: nothing below closes a channel under a write.
+        control.hurry = true;
     }
-    const auto waited = std::chrono::steady_clock::now() - drainStarted;
-    const bool readerStoppedFirst = control.hold;
-    control.hurry = true;
     readerThread.join();
-    // Closed only now: the writer's thread has written its last byte.
     close(ends.writeEnd);
     close(ends.readEnd);
     EXPECT_TRUE(readerStoppedFirst);
