@@ -11,6 +11,8 @@
 namespace ombrix::mcp {
 namespace {
 
+using namespace std::string_literals;
+
 // A line as written, or the depth of a line of nested arrays: the table is
 // built and printed by every process of this program, so it holds no big text.
 struct UndecodableText {
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"([{"jsonrpc":"2.0","id":1,"method":"ping"},5])", // one bad element spoils the array
                     "\xEF\xBB\xBF \t[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"},{}]",
                     "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xff\"}", // invalid UTF-8
-                    std::string("{\"jsonrpc\":\"2.0\",\0\"id\":1}", 24), UndecodableText::nestedArrays(100000)));
+                    "{\"jsonrpc\":\"2.0\",\0\"id\":1}"s, // NUL between members, counted by the literal
+                    UndecodableText::nestedArrays(100000)));
 
 TEST(JsonRpcMessage, DecodesTheFourKinds) {
     const auto messages =
