@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -498,7 +497,8 @@ class ALineCutByAFullFile : public testing::TestWithParam<CutLine> {};
 // The fragment ends with a line feed of its own, before anything else is
 // written: a refused line feed holds back what would follow, which is counted.
 // Every note comes out, the last one at exit too, so the counts add up to the
-// last line. Run in a child process, which alone gets the limit.
+// last line. Run in the test's own process: a forked copy of a process with
+// threads (such as the one that writes standard error) may not start one.
 TEST_P(ALineCutByAFullFile, IsEndedAndCounted) {
 #if !defined(__linux__)
     GTEST_SKIP() << "only Linux is known to write up to the file size limit and refuse the rest";
@@ -512,27 +512,26 @@ TEST_P(ALineCutByAFullFile, IsEndedAndCounted) {
     const std::string firstLine = "before\n";
     const std::string cutLine = std::string(8192, 'c') + "\n";
 
+    // The limit holds for the whole process, gtest's output included: nothing
+    // reports a failure until the limit and the handler are as they were.
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest), 0);
+    rlimit lowered = fileSizeLimitBeforeTheTest;
+    lowered.rlim_cur = fileSizeLimit;
     refusalsLeft = cut.refusals;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, makeRoomOnTheLastRefusal);
-        getrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest);
-        rlimit lowered = fileSizeLimitBeforeTheTest;
-        lowered.rlim_cur = fileSizeLimit;
-        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) _exit(2);
-        {
-            const BackgroundLineWriter writer(file, smallBound, 1min);
-            writer.sink()(firstLine);
-            writer.sink()(cutLine);
-            writer.drain();
-            if (cut.lineAfter) writer.sink()("after\n");
-        }
-        _exit(refusalsLeft == 0 ? 0 : 3);
+    const auto handlerBeforeTheTest = std::signal(SIGXFSZ, makeRoomOnTheLastRefusal);
+    const bool limited = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    if (limited) {
+        const BackgroundLineWriter writer(file, smallBound, 1min);
+        writer.sink()(firstLine);
+        writer.sink()(cutLine);
+        writer.drain();
+        if (cut.lineAfter) writer.sink()("after\n");
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const int refusalsNotMade = refusalsLeft;
+    setrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest);
+    std::signal(SIGXFSZ, handlerBeforeTheTest);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(refusalsNotMade, 0);
 
     ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
     const std::string written = readUntilEnd(file);
