@@ -466,14 +466,17 @@ TEST(BackgroundLineWriter, ALongLineToARegularFileGoesOutWholeAtExit) {
     close(file);
 }
 
+// What follows a cut line: once it has failed, another line or the writer's
+// end; or the writer's end at once, which then sees the line fail.
+enum class Then { anotherLine, end, endAtOnce };
+
 // A line cut part way by a file that then refuses writes (here past the
 // process's file size limit; a full disk does the same) until it has refused
 // a number of them.
 struct CutLine {
     const char* name;
     int refusals;
-    // Whether a line comes after the cut one; if not, the writer ends there.
-    bool lineAfter;
+    Then then;
     // The file's lines: "fragment" stands for the cut line's first part,
     // "note N" for a note counting N dropped lines.
     std::vector<std::string> expected;
@@ -524,8 +527,8 @@ TEST_P(ALineCutByAFullFile, IsEndedAndCounted) {
         const BackgroundLineWriter writer(file, smallBound, 1min);
         writer.sink()(firstLine);
         writer.sink()(cutLine);
-        writer.drain();
-        if (cut.lineAfter) writer.sink()("after\n");
+        if (cut.then != Then::endAtOnce) writer.drain();
+        if (cut.then == Then::anotherLine) writer.sink()("after\n");
     }
     const int refusalsNotMade = refusalsLeft;
     setrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest);
@@ -549,16 +552,19 @@ TEST_P(ALineCutByAFullFile, IsEndedAndCounted) {
     EXPECT_EQ(kinds, cut.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(CutLines, ALineCutByAFullFile,
-                         testing::Values(
-                             // Room again for the line feed: the note and the next line follow in order.
-                             CutLine{"RoomAgainAtOnce", 1, true, {"before", "fragment", "note 1", "after"}},
-                             // The line feed refused too: the note that would have followed is held
-                             // back and counted; it comes out after the next line.
-                             CutLine{"TheLineFeedRefusedToo", 2, true, {"before", "fragment", "after", "note 1"}},
-                             // Cut just before the end: no later line comes to carry the count.
-                             CutLine{"AtExit", 1, false, {"before", "fragment", "note 1"}}),
-                         [](const testing::TestParamInfo<CutLine>& cut) { return std::string(cut.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CutLines, ALineCutByAFullFile,
+    testing::Values(
+        // Room again for the line feed: the note and the next line follow in order.
+        CutLine{"RoomAgainAtOnce", 1, Then::anotherLine, {"before", "fragment", "note 1", "after"}},
+        // The line feed refused too: the note that would have followed is held
+        // back and counted; it comes out after the next line.
+        CutLine{"TheLineFeedRefusedToo", 2, Then::anotherLine, {"before", "fragment", "after", "note 1"}},
+        // Cut just before the end, or while the end waits for the line: no
+        // later line comes to carry the count.
+        CutLine{"AtExit", 1, Then::end, {"before", "fragment", "note 1"}},
+        CutLine{"WhileExiting", 1, Then::endAtOnce, {"before", "fragment", "note 1"}}),
+    [](const testing::TestParamInfo<CutLine>& cut) { return std::string(cut.param.name); });
 
 // A reader that keeps reading, however slowly, holds the exit up to the drain
 // limit and no longer; the line being written is left to finish on its own.
