@@ -606,6 +606,25 @@ TEST(BackgroundLineWriter, AReaderThatTricklesHoldsTheExitForTheDrainLimitOnly) 
     EXPECT_TRUE(written == longLine) << written.size() << " bytes";
 }
 
+// At exit a refused line's count is tried once, as a note: a note refused in
+// turn is not queued again, or a descriptor that refuses everything would keep
+// the thread writing notes and hold the exit for the drain limit.
+TEST(BackgroundLineWriter, ADescriptorThatRefusesEveryWriteDoesNotHoldTheExit) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    const auto drainLimit = 1min;
+    const auto drainStarted = std::chrono::steady_clock::now();
+    {
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 1min, drainLimit);
+        writer.sink()("refused\n");
+    }
+    const auto waited = std::chrono::steady_clock::now() - drainStarted;
+    close(pipeEnds[1]);
+    EXPECT_LT(waited, drainLimit);
+}
+
 // Would hang if the writer's end joined a thread stuck writing to a full pipe.
 TEST(BackgroundLineWriter, EndsWhileItsDescriptorIsNotReadAndDropsLaterLines) {
     std::signal(SIGPIPE, SIG_IGN);
