@@ -41,9 +41,10 @@ bool isRegularFile(int descriptor) {
 }
 
 // The bytes the descriptor holds that its reader has not taken, where the
-// system tells: a socket's send queue, a terminal's output queue. A socket
-// wakes a blocked writer only once most of its buffer has drained, while this
-// count falls as the reader goes.
+// system tells: a socket's send queue, a terminal's output queue, and on Linux
+// what a pipe holds, which its writing end tells as well as its reading end. A
+// socket wakes a blocked writer only once most of its buffer has drained, and
+// a pipe once a whole page has, while this count falls as the reader goes.
 std::optional<int> unreadBytes(int descriptor) {
     int count = 0;
 #if defined(SO_NWRITE)
@@ -51,6 +52,9 @@ std::optional<int> unreadBytes(int descriptor) {
     if (::getsockopt(descriptor, SOL_SOCKET, SO_NWRITE, &count, &size) == 0) return count;
 #endif
     if (::ioctl(descriptor, TIOCOUTQ, &count) == 0) return count;
+#if defined(__linux__)
+    if (::ioctl(descriptor, FIONREAD, &count) == 0) return count;
+#endif
     return std::nullopt;
 }
 
@@ -174,7 +178,12 @@ struct BackgroundLineWriter::State {
                 writing = false;
                 // Counted in the next note, which the next line taken brings:
                 // queueing it at once would retry a failing descriptor in a loop.
-                if (!written) droppedCount += entry.droppedCount != 0 ? entry.droppedCount : 1;
+                // At exit no line may come: a line's count is queued at once, a
+                // failed note's waits for a line.
+                if (!written) {
+                    droppedCount += entry.droppedCount != 0 ? entry.droppedCount : 1;
+                    if (exiting && entry.droppedCount == 0) queueDroppedCount();
+                }
             }
             lineWritten.notify_all();
         }
@@ -232,6 +241,18 @@ struct BackgroundLineWriter::State {
             waiting.push_back(Entry{{}, droppedCount});
         }
         droppedCount = 0;
+    }
+
+    // From now on no later line need come to carry a count: one already
+    // waiting for a line joins the queue, and so does the count of a line
+    // that fails from now on.
+    void beginExit() {
+        {
+            std::lock_guard lock(mutex);
+            exiting = true;
+            queueDroppedCount();
+        }
+        lineQueued.notify_one();
     }
 
     [[nodiscard]] bool idle() const { return waiting.empty() && !writing; }
@@ -299,6 +320,7 @@ struct BackgroundLineWriter::State {
     std::uint64_t droppedCount = 0;
     std::uint64_t writtenBytes = 0;
     bool writing = false;
+    bool exiting = false;
     bool stopping = false;
     // The writer thread's own: the last write given up left part of a line.
     bool fragmentLeft = false;
@@ -313,6 +335,7 @@ BackgroundLineWriter::BackgroundLineWriter(int fileDescriptor, std::size_t maxim
 }
 
 BackgroundLineWriter::~BackgroundLineWriter() {
+    state_->beginExit();
     state_->drain();
     state_->stop() ? thread_.join() : thread_.detach();
 }

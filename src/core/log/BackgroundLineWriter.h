@@ -36,21 +36,22 @@ public:
     explicit BackgroundLineWriter(int fileDescriptor, std::size_t maximumQueuedBytes = defaultMaximumQueuedBytes,
                                   std::chrono::milliseconds stallLimit = defaultStallLimit,
                                   std::chrono::milliseconds drainLimit = defaultDrainLimit);
-    /// Drains, then stops the writer thread; a thread still stuck in a write
-    /// is left to finish that write (or to end with the process), never joined.
+    /// Queues the count that no later line will bring, drains, then stops the
+    /// writer thread; a thread still stuck in a write is left to finish that
+    /// write (or to end with the process), never joined.
     ~BackgroundLineWriter();
     BackgroundLineWriter(const BackgroundLineWriter&) = delete;
     BackgroundLineWriter& operator=(const BackgroundLineWriter&) = delete;
 
     /// A sink that queues each line and returns without waiting. A line that
     /// comes while the queue is full, or that the descriptor fails to take, is
-    /// dropped and counted; once the descriptor takes lines again, a warning
-    /// line gives the count. One thread writes the lines one after the other,
-    /// so they never interleave mid-line. A line goes out in one write (of up
-    /// to 1 GiB) however long it is, since a user reading a terminal that other
-    /// processes write to wants it whole: Linux keeps one write to a terminal
-    /// whole, and a pipe or a socket lets another writer in only where its
-    /// buffer is full.
+    /// dropped and counted; once the descriptor takes lines again, or at the
+    /// writer's end, a warning line gives the count. One thread writes the
+    /// lines one after the other, so they never interleave mid-line. A line
+    /// goes out in one write (of up to 1 GiB) however long it is, since a user
+    /// reading a terminal that other processes write to wants it whole: Linux
+    /// keeps one write to a terminal whole, and a pipe or a socket lets
+    /// another writer in only where its buffer is full.
     /// A line given up part way gets a line feed before anything else is
     /// written. Once the writer is gone, the sink drops what it gets.
     [[nodiscard]] LogSink sink() const;
@@ -58,10 +59,10 @@ public:
     /// Waits until every queued line is written, or until the reader has
     /// taken no byte for the stall limit (a reader that stopped reading), or
     /// for the drain limit at most. The reader's progress shows even while a
-    /// write is blocked: as the count a socket (or, on macOS, a terminal)
-    /// still holds falls, or as the writer thread runs, woken to copy more of
-    /// its line in. A regular file has no reader to stop: only the drain
-    /// limit bounds the wait on one.
+    /// write is blocked: as the count a socket, a pipe on Linux or a terminal
+    /// on macOS still holds falls, or as the writer thread runs, woken to copy
+    /// more of its line in. A regular file has no reader to stop: only the
+    /// drain limit bounds the wait on one.
     void drain() const;
 
 private:

@@ -18,7 +18,7 @@ struct ReadCase {
     JsonValue expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << typeableText(c.text); }
 
 class ReadsTheRightCase : public testing::TestWithParam<ReadCase> {};
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace ombrix {
 
@@ -16,6 +17,24 @@ inline void PrintTo(const JsonValue& value, std::ostream* os) {
     } catch (const JsonWriteError&) {
         *os << "<non-finite double>";
     }
+}
+
+/// Text as a test's name may show it: CTest names a case after its printed
+/// parameter, and a control byte there could not be typed.
+inline std::string typeableText(std::string_view text) {
+    std::string typeable;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            typeable += c;
+        } else if (c == '\t' || c == '\r' || c == '\n') {
+            typeable += c == '\t' ? "\\t" : c == '\r' ? "\\r" : "\\n";
+        } else {
+            constexpr char digits[] = "0123456789ABCDEF";
+            typeable += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
+        }
+    }
+    return typeable;
 }
 
 /// Parameterised cases named by position: test names must not depend on the

@@ -19,7 +19,7 @@ struct WriteCase {
     std::string expected;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.expected; }
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << typeableText(c.expected); }
 
 class WritesCompactText : public testing::TestWithParam<WriteCase> {};
 

@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -149,6 +148,35 @@ std::string fillPipe(int writeEnd) {
     while (write(writeEnd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) filled += block;
     EXPECT_EQ(fcntl(writeEnd, F_SETFL, flags), 0);
     return filled;
+}
+
+// Refused for want of room, a line must wait for room as on a blocking pipe,
+// not be dropped: the lines fit the queue, so none may be missing and no note
+// may stand for any.
+TEST(BackgroundLineWriter, ANonBlockingPipeReadLateGetsEveryLineAndNoNote) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK), 0);
+    // Full already, so that the writer's first write is refused.
+    const std::string filled = fillPipe(pipeEnds[1]);
+    std::string expected = filled;
+    std::string written;
+    std::thread reader;
+    {
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 100ms);
+        for (int index = 0; index < 100; ++index) {
+            const std::string line = "short line " + std::to_string(index) + "\n";
+            writer.sink()(line);
+            expected += line;
+        }
+        // The reader starts late: once the writer has waited on the full pipe for the stall limit.
+        writer.drain();
+        reader = std::thread([&written, input = pipeEnds[0]] { written = readUntilEnd(input); });
+    }
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+    EXPECT_TRUE(written == expected) << written.substr(filled.size(), 200);
 }
 
 // A line dropped while a long line waits is counted where it was dropped:
@@ -306,13 +334,17 @@ TEST_P(AtExit, ALongLineReadSteadilyGoesOutWhole) {
     const std::string longLine = std::string(reader.lineBytes, 's') + "\n";
     const std::string expected = longLine + "after\n";
     const ChannelEnds ends = openChannel(reader.channel);
+    ReaderControl control;
     std::string written;
-    std::thread readerThread([&] { written = readSlowly(ends.readEnd, reader.chunk, reader.pause, expected.size()); });
+    std::thread readerThread(
+        [&] { written = readSlowly(ends.readEnd, reader.chunk, reader.pause, expected.size(), control); });
     {
         const BackgroundLineWriter writer(ends.writeEnd, smallBound, slowReaderStallLimit);
         writer.sink()(longLine);
         writer.sink()("after\n");
     }
+    // The wait is over: what it wrote is in the channel, what it gave up never will be.
+    control.hurry = true;
     close(ends.writeEnd);
     readerThread.join();
     close(ends.readEnd);
@@ -335,16 +367,20 @@ TEST_P(AtExit, AReaderThatStopsEndsTheWaitAtTheStallLimit) {
         written += readSlowly(ends.readEnd, reader.chunk, 0ms, longLine.size() - written.size(), control);
     });
     const auto drainLimit = 1min;
-    const auto drainStarted = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration waited{};
+    bool readerStoppedFirst = false;
     {
         const BackgroundLineWriter writer(ends.writeEnd, smallBound, 200ms, drainLimit);
         writer.sink()(longLine);
+        const auto drainStarted = std::chrono::steady_clock::now();
+        writer.drain();
+        waited = std::chrono::steady_clock::now() - drainStarted;
+        readerStoppedFirst = control.hold;
+        // The rest of the line taken, the writer's end finds its thread done
+        // writing and joins it: nothing below closes a channel under a write.
+        control.hurry = true;
     }
-    const auto waited = std::chrono::steady_clock::now() - drainStarted;
-    const bool readerStoppedFirst = control.hold;
-    control.hurry = true;
     readerThread.join();
-    // Closed only now: the writer's thread has written its last byte.
     close(ends.writeEnd);
     close(ends.readEnd);
     EXPECT_TRUE(readerStoppedFirst);
@@ -352,16 +388,23 @@ TEST_P(AtExit, AReaderThatStopsEndsTheWaitAtTheStallLimit) {
     EXPECT_TRUE(written == longLine) << written.size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(SlowReaders, AtExit,
-                         testing::Values(
-                             // A 64 KiB piece would take 2.4 s at least; each read wakes the writer.
-                             SlowReader{"Pipe", Channel::pipe, 192 << 10, 4096, 150ms},
-                             // The socket's writer would wake after 2.2 s at least (some
-                             // 147 KiB read); its send queue shrinks with every 36 KiB or so.
-                             SlowReader{"UnixSocket", Channel::unixSocket, 512 << 10, 8192, 120ms},
-                             // A 64 KiB piece would take 2.4 s at least; each read of a full 4 KiB
-                             // wakes the writer.
-                             SlowReader{"Terminal", Channel::terminal, 192 << 10, 4096, 150ms}),
+const SlowReader slowReaders[] = {
+    // A 64 KiB piece would take 2.4 s at least; each read wakes the writer.
+    {"Pipe", Channel::pipe, 192 << 10, 4096, 150ms},
+#if defined(__linux__)
+    // Read a quarter page at a time, the pipe wakes its writer every 2.4 s
+    // only; Linux counts each piece taken in the pipe.
+    {"PipeReadInSmallPieces", Channel::pipe, 72 << 10, 1024, 600ms},
+#endif
+    // The socket's writer would wake after 2.2 s at least (some 147 KiB
+    // read); its send queue shrinks with every 36 KiB or so.
+    {"UnixSocket", Channel::unixSocket, 512 << 10, 8192, 120ms},
+    // A 64 KiB piece would take 2.4 s at least; each read of a full 4 KiB
+    // wakes the writer.
+    {"Terminal", Channel::terminal, 192 << 10, 4096, 150ms},
+};
+
+INSTANTIATE_TEST_SUITE_P(SlowReaders, AtExit, testing::ValuesIn(slowReaders),
                          [](const testing::TestParamInfo<SlowReader>& reader) {
                              return std::string(reader.param.name);
                          });
@@ -423,15 +466,47 @@ TEST(BackgroundLineWriter, ALongLineToARegularFileGoesOutWholeAtExit) {
     close(file);
 }
 
-// A file that takes part of a line and then refuses the rest (here past the
-// process's file size limit; a full disk does the same) and later takes lines
-// again: the fragment ends with a line feed of its own, the note counts the
-// line, and the next line starts a line. Run in a child process, which alone
-// gets the limit.
-TEST(BackgroundLineWriter, AFragmentLeftByAFailedWriteIsNotGluedToWhatFollows) {
+// What follows a cut line: once it has failed, another line or the writer's
+// end; or the writer's end at once, which then sees the line fail.
+enum class Then { anotherLine, end, endAtOnce };
+
+// A line cut part way by a file that then refuses writes (here past the
+// process's file size limit; a full disk does the same) until it has refused
+// a number of them.
+struct CutLine {
+    const char* name;
+    int refusals;
+    Then then;
+    // The file's lines: "fragment" stands for the cut line's first part,
+    // "note N" for a note counting N dropped lines.
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const CutLine& cut, std::ostream* out) { *out << cut.name; }
+
+// Counted down by SIGXFSZ, which the writer's thread gets with each refusal:
+// the limit goes before that thread's next write.
+std::atomic<int> refusalsLeft = 0;
+rlimit fileSizeLimitBeforeTheTest{};
+
+void makeRoomOnTheLastRefusal(int) {
+    const int savedErrno = errno;
+    if (--refusalsLeft == 0) setrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest);
+    errno = savedErrno;
+}
+
+class ALineCutByAFullFile : public testing::TestWithParam<CutLine> {};
+
+// The fragment ends with a line feed of its own, before anything else is
+// written: a refused line feed holds back what would follow, which is counted.
+// Every note comes out, the last one at exit too, so the counts add up to the
+// last line. Run in the test's own process: a forked copy of a process with
+// threads (such as the one that writes standard error) may not start one.
+TEST_P(ALineCutByAFullFile, IsEndedAndCounted) {
 #if !defined(__linux__)
     GTEST_SKIP() << "only Linux is known to write up to the file size limit and refuse the rest";
 #endif
+    const CutLine& cut = GetParam();
     char path[] = "/tmp/ombrix-log-XXXXXX";
     const int file = mkstemp(path);
     ASSERT_GE(file, 0);
@@ -440,41 +515,56 @@ TEST(BackgroundLineWriter, AFragmentLeftByAFailedWriteIsNotGluedToWhatFollows) {
     const std::string firstLine = "before\n";
     const std::string cutLine = std::string(8192, 'c') + "\n";
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit original{};
-        getrlimit(RLIMIT_FSIZE, &original);
-        rlimit lowered = original;
-        lowered.rlim_cur = fileSizeLimit;
-        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) _exit(2);
-        {
-            const BackgroundLineWriter writer(file, smallBound, 1min);
-            writer.sink()(firstLine);
-            writer.sink()(cutLine);
-            writer.drain();
-            if (setrlimit(RLIMIT_FSIZE, &original) != 0) _exit(3);
-            writer.sink()("after\n");
-        }
-        _exit(0);
+    // The limit holds for the whole process, gtest's output included: nothing
+    // reports a failure until the limit and the handler are as they were.
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest), 0);
+    rlimit lowered = fileSizeLimitBeforeTheTest;
+    lowered.rlim_cur = fileSizeLimit;
+    refusalsLeft = cut.refusals;
+    const auto handlerBeforeTheTest = std::signal(SIGXFSZ, makeRoomOnTheLastRefusal);
+    const bool limited = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    if (limited) {
+        const BackgroundLineWriter writer(file, smallBound, 1min);
+        writer.sink()(firstLine);
+        writer.sink()(cutLine);
+        if (cut.then != Then::endAtOnce) writer.drain();
+        if (cut.then == Then::anotherLine) writer.sink()("after\n");
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const int refusalsNotMade = refusalsLeft;
+    setrlimit(RLIMIT_FSIZE, &fileSizeLimitBeforeTheTest);
+    std::signal(SIGXFSZ, handlerBeforeTheTest);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(refusalsNotMade, 0);
 
     ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
     const std::string written = readUntilEnd(file);
     close(file);
-    const std::vector<std::string> lines = linesOf(written);
-    ASSERT_EQ(lines.size(), 4u) << written.substr(0, 80);
-    EXPECT_EQ(lines[0], "before");
-    EXPECT_TRUE(lines[1] == cutLine.substr(0, fileSizeLimit - firstLine.size())) << lines[1].size() << " bytes";
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[2], match, notePattern)) << lines[2];
-    EXPECT_EQ(match[1].str(), "1");
-    EXPECT_EQ(lines[3], "after");
+    const std::string fragment = cutLine.substr(0, fileSizeLimit - firstLine.size());
+    std::vector<std::string> kinds;
+    for (const std::string& line : linesOf(written)) {
+        std::smatch match;
+        if (std::regex_match(line, match, notePattern)) {
+            kinds.push_back("note " + match[1].str());
+        } else {
+            kinds.push_back(line == fragment ? "fragment" : line.substr(0, 80));
+        }
+    }
+    EXPECT_EQ(kinds, cut.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CutLines, ALineCutByAFullFile,
+    testing::Values(
+        // Room again for the line feed: the note and the next line follow in order.
+        CutLine{"RoomAgainAtOnce", 1, Then::anotherLine, {"before", "fragment", "note 1", "after"}},
+        // The line feed refused too: the note that would have followed is held
+        // back and counted; it comes out after the next line.
+        CutLine{"TheLineFeedRefusedToo", 2, Then::anotherLine, {"before", "fragment", "after", "note 1"}},
+        // Cut just before the end, or while the end waits for the line: no
+        // later line comes to carry the count.
+        CutLine{"AtExit", 1, Then::end, {"before", "fragment", "note 1"}},
+        CutLine{"WhileExiting", 1, Then::endAtOnce, {"before", "fragment", "note 1"}}),
+    [](const testing::TestParamInfo<CutLine>& cut) { return std::string(cut.param.name); });
 
 // A reader that keeps reading, however slowly, holds the exit up to the drain
 // limit and no longer; the line being written is left to finish on its own.
@@ -514,6 +604,25 @@ TEST(BackgroundLineWriter, AReaderThatTricklesHoldsTheExitForTheDrainLimitOnly) 
     // Waiting for the whole line would have taken some 16 seconds and let the reader take nearly all of it.
     EXPECT_LT(readWhenWriterWasGone, longLine.size() / 2);
     EXPECT_TRUE(written == longLine) << written.size() << " bytes";
+}
+
+// At exit a refused line's count is tried once, as a note: a note refused in
+// turn is not queued again, or a descriptor that refuses everything would keep
+// the thread writing notes and hold the exit for the drain limit.
+TEST(BackgroundLineWriter, ADescriptorThatRefusesEveryWriteDoesNotHoldTheExit) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    const auto drainLimit = 1min;
+    const auto drainStarted = std::chrono::steady_clock::now();
+    {
+        const BackgroundLineWriter writer(pipeEnds[1], smallBound, 1min, drainLimit);
+        writer.sink()("refused\n");
+    }
+    const auto waited = std::chrono::steady_clock::now() - drainStarted;
+    close(pipeEnds[1]);
+    EXPECT_LT(waited, drainLimit);
 }
 
 // Would hang if the writer's end joined a thread stuck writing to a full pipe.

@@ -11,14 +11,23 @@
 namespace ombrix::mcp {
 namespace {
 
+using namespace std::string_literals;
+
 // A line as written, or the depth of a line of nested arrays: the table is
 // built and printed by every process of this program, so it holds no big text.
+// A line that would not print as text you can type (the test's name is made
+// of it) carries a label instead.
 struct UndecodableText {
     // Implicit, so that the table's rows stay the texts themselves.
     UndecodableText(std::string written) : text(std::move(written)) {}
     UndecodableText(const char* written) : text(written) {}
+    static UndecodableText labelled(std::string label, std::string written) {
+        UndecodableText labelledText(std::move(written));
+        labelledText.label = std::move(label);
+        return labelledText;
+    }
     static UndecodableText nestedArrays(std::size_t depth) {
-        UndecodableText nested("");
+        UndecodableText nested = labelled(std::to_string(depth) + " nested arrays", "");
         nested.arrayDepth = depth;
         return nested;
     }
@@ -28,14 +37,11 @@ struct UndecodableText {
 
     std::string text;
     std::size_t arrayDepth = 0;
+    std::string label;
 };
 
 void PrintTo(const UndecodableText& c, std::ostream* os) {
-    if (c.arrayDepth == 0) {
-        *os << testing::PrintToString(c.text);
-    } else {
-        *os << c.arrayDepth << " nested arrays";
-    }
+    *os << (c.label.empty() ? testing::PrintToString(c.text) : c.label);
 }
 
 class UndecodableLine : public testing::TestWithParam<UndecodableText> {};
@@ -62,9 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"jsonrpc":"2.0","id":1,"error":"bad"})", // error not an object
                     R"({"jsonrpc":"2.0","id":1,"error":{"code":"x","message":"m"}})",
                     R"([{"jsonrpc":"2.0","id":1,"method":"ping"},5])", // one bad element spoils the array
-                    "\xEF\xBB\xBF \t[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"},{}]",
+                    UndecodableText::labelled("BOM, tab and a batch with an empty object",
+                                              "\xEF\xBB\xBF \t[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"},{}]"),
                     "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xff\"}", // invalid UTF-8
-                    std::string("{\"jsonrpc\":\"2.0\",\0\"id\":1}", 24), UndecodableText::nestedArrays(100000)));
+                    "{\"jsonrpc\":\"2.0\",\0\"id\":1}"s, // NUL between members, counted by the literal
+                    UndecodableText::nestedArrays(100000)));
 
 TEST(JsonRpcMessage, DecodesTheFourKinds) {
     const auto messages =
