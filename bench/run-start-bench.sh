@@ -31,8 +31,12 @@ echo "machine: $(getconf _NPROCESSORS_ONLN) cores, one-minute load $(load) at th
   for my $round (1 .. $starts) {
     for my $script (@scripts) {
       my $began = time;
+      # The servers log to stderr; the errors here must still show.
+      open(my $saved, ">&", \*STDERR) or die;
+      open(STDERR, ">", "/dev/null") or die;
       my $pid = open2(my $out, my $in, "env", "-i", "PATH=/usr/bin:/bin:/usr/sbin:/sbin", "HOME=$ENV{HOME}",
                       "bash", $script);
+      open(STDERR, ">&", $saved) or die;
       print $in $initialize;
       $in->flush;
       my $reply = <$out>;
@@ -46,6 +50,6 @@ echo "machine: $(getconf _NPROCESSORS_ONLN) cores, one-minute load $(load) at th
     my @sorted = sort { $a <=> $b } @{$times{$script}};
     printf "%-30s median %6.1f ms, min %6.1f, max %6.1f (%d starts)\n", $label{$script},
       $sorted[$#sorted / 2], $sorted[0], $sorted[-1], scalar @sorted;
-  }' "$starts" "$other" scripts/run "$copy" 2>/dev/null
+  }' "$starts" "$other" scripts/run "$copy"
 
 echo "one-minute load $(load) at the end"
